@@ -1,0 +1,41 @@
+// Platform services the portable core needs. Each platform (sim/, dos/,
+// posix/) implements these; the core never reaches the system otherwise.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+enum {
+    CONSOLE_STDOUT = 1,
+    CONSOLE_STDERR = 2,
+};
+
+// Console output, unbuffered: the bytes are on their way when this returns.
+// Text mode: a platform whose console wants CR LF turns each LF into CR LF.
+void platform_write(int16_t handle, const char* data, uint16_t length);
+
+// Key test: non-zero when a key code is waiting, without taking it.
+int16_t platform_key_waiting();
+// Key read without echo. A key without a character of its own (cursor,
+// function keys) gives two codes, 0 first. Only called after the key test
+// said a code is waiting.
+uint8_t platform_key_read();
+
+// The calendar clock: system date and time as whole seconds (only
+// differences between readings matter).
+int32_t platform_calendar_seconds();
+// The tick clock: PC timer ticks (about 18.2065 a second) since program
+// start; never decreases during a run, midnight included.
+int32_t platform_ticks();
+
+// Files, binary, for the diagnostic log. open_append opens for reading and
+// appending, creating the file empty when missing and never truncating it;
+// it returns a handle >= 0, or -1 when the file cannot be opened.
+int16_t platform_file_open_append(const char* path);
+void platform_file_seek_end(int16_t file);
+void platform_file_write(int16_t file, const char* data, uint16_t length);
+void platform_file_close(int16_t file);
+
+// Heap, used for trace nodes only. Returns 0 when exhausted.
+void* platform_alloc(uint16_t size);
+void platform_free(void* block);

@@ -1,0 +1,129 @@
+// The simulated PC behind the sim build: two 8250s, an 8259, the
+// processor's interrupt flag, a vector table, the BIOS table, virtual
+// clocks, a scripted keyboard, a captured console and a heap that can be
+// made to run out. Deterministic: virtual time advances by a fixed step
+// at every clock reading, so a 7-second wait takes milliseconds of real
+// time and never depends on this machine's speed.
+//
+// The wiring is a real PC's: a UART's interrupt output (pending and OUT2)
+// raises its IRQ line at the 8259 (edge-triggered); the handler installed
+// on that line's vector (8 + IRQ: 0x0C for IRQ4, 0x0B for IRQ3) runs only
+// while the interrupt flag is on and the line is unmasked, at once when
+// those conditions all hold, else as soon as they do. No second interrupt
+// is taken while one is in service (until the handler returns).
+//
+// Everything the program does to the machine is recorded on one timeline.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "serial/hardware/hal.h"
+#include "serial/hardware/model/uart_8250.h"
+
+namespace sim {
+
+enum class EventKind {
+    PortRead,      // port, value, interrupts_enabled
+    PortWrite,     // port, value, interrupts_enabled
+    InterruptsOff, // interrupts_off() called
+    InterruptsOn,  // interrupts_on() called
+    VectorSet,     // vector, handler
+    InterruptTaken,// vector: the hardware entered the handler of that vector
+    Stdout,        // text: the bytes of one console write
+    Stderr,        // text
+    KeyRead,       // value: the code read
+};
+
+struct Event {
+    EventKind kind;
+    uint16_t port = 0;
+    uint8_t value = 0;
+    uint8_t vector = 0;
+    hw_vector handler = 0;
+    bool interrupts_enabled = false; // the processor's flag at that moment
+    std::string text;
+    int64_t time_us = 0;             // virtual time
+};
+
+struct UartSlot {
+    uint16_t base;
+    uint8_t irq;
+};
+
+struct Config {
+    std::vector<UartSlot> uarts{{0x3F8, 4}, {0x2F8, 3}};
+    uint16_t bios_com1 = 0x3F8;
+    uint16_t bios_com2 = 0x2F8;
+    uint8_t pic_mask = 0xB8;                 // IRQ3, IRQ4, IRQ5, IRQ7 masked
+    int64_t clock_step_us = 1000;            // each clock reading advances this
+    int32_t calendar_start = 45000;          // calendar seconds at time 0
+    int64_t start_offset_us = 0;             // time 0 lies this far into that second
+    int32_t ticks_start = 0;                 // tick clock at time 0
+};
+
+// A fresh machine: empty timeline, console and keyboard; interrupt flag
+// on; every vector holds a distinct BIOS value (bios_vector(n)); heap
+// unlimited. The core's own module state is the program's, not the
+// machine's: tests put it back with tests/support/program_state.h.
+void reset(const Config& config = Config{});
+
+// The UART at a base (must exist in the config).
+model::Uart8250& uart(uint16_t base);
+
+void set_bios_word(int com, uint16_t base);
+uint8_t pic_mask();
+bool interrupts_enabled();
+hw_vector vector(uint8_t number);
+hw_vector bios_vector(uint8_t number); // what reset() installed
+void pulse_irq(uint8_t irq);           // raise and drop a line, no UART data
+
+// Line-side script on virtual time. Bytes scheduled at `at_seconds`
+// arrive `spacing_us` apart (default: about one byte time at 19200 bps).
+void receive_at(double at_seconds, const std::string& bytes, uint16_t base = 0x2F8,
+                int64_t spacing_us = 520);
+// Bytes arriving now, one after another with no time between them: while
+// interrupts are served each is taken by the handler before the next;
+// otherwise the second one overruns.
+void receive_now(const std::string& bytes, uint16_t base = 0x2F8);
+
+// Keyboard script. A key is one or two codes (0 first for a key without
+// a character of its own).
+void key_at(double at_seconds, std::vector<uint8_t> codes);
+void key_now(std::vector<uint8_t> codes);
+size_t keys_waiting(); // codes typed and not yet read
+
+// Called before every port read the program makes (a test can change
+// modem status at a chosen read); empty to remove.
+void on_port_read(std::function<void(uint16_t port)> hook);
+
+// Clocks.
+int64_t now_us();
+void set_clock_step_us(int64_t step);
+int32_t ticks_now();    // what the tick clock reads now, without advancing
+int32_t calendar_now(); // likewise for the calendar clock
+// Readings the program has made so far, newest last.
+const std::vector<int32_t>& tick_readings();
+const std::vector<int32_t>& calendar_readings();
+
+// Console.
+std::string stdout_text();
+std::string stderr_text();
+
+// Heap.
+void heap_fail_after(int allocations); // -1: never fail
+int heap_blocks_in_use();
+
+// Timeline.
+const std::vector<Event>& timeline();
+void clear_timeline();
+std::string describe(const Event& event);
+
+// Runs the command's entry with these words (word 0 the program's name),
+// then the platform's exit path (which gives the vectors back if the
+// program left them hooked). Returns the exit status.
+int run_command(const std::vector<std::string>& words);
+
+} // namespace sim

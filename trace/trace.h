@@ -1,0 +1,40 @@
+// The trace watcher: watched texts matched against received characters
+// through two sliding 64-character windows, and timed waits built on it.
+#pragma once
+
+#include <stdint.h>
+
+#define WINDOW_SIZE 64
+#define TRACE_TEXT_MAX 64
+
+struct TraceNode {
+    char text[TRACE_TEXT_MAX + 1];
+    int8_t hit;
+    TraceNode* next;
+};
+
+// Newest first.
+extern TraceNode* trace_head;
+extern char window_a[WINDOW_SIZE + 1];
+extern char window_b[WINDOW_SIZE + 1];
+extern uint8_t window_a_index;
+extern uint8_t window_b_index;
+
+void trace_feed(uint8_t character);
+// 0 added; 1 no memory for the node, or a text longer than 64 characters
+// (it could never be found in a 64-character window).
+int16_t trace_add(const char* text);
+void trace_remove(const char* text, int16_t verbose);
+void trace_list();
+void trace_clear();
+int16_t trace_hit(const char* text);
+
+// Seconds to tick-clock ticks for the timed waits.
+#define TICKS_PER_SECOND 18.2
+
+void wait_seconds(int16_t seconds);
+int16_t wait_for_traces(int16_t port, int16_t seconds, int16_t echo);
+int16_t wait_for_text(int16_t port, const char* text, int16_t seconds, int16_t echo);
+int16_t serial_getc_timeout(int16_t port, int16_t seconds);
+// The tick-clock deadline of a limit of `seconds` starting at `start`.
+int32_t tick_deadline(int32_t start, int16_t seconds);
