@@ -13,6 +13,7 @@ set(TOLLSPOT_CORE_FILES
   log/log.cpp
   platform/console.cpp
   platform/text.cpp
+  platform/command_line.cpp
 )
 set(TOLLSPOT_CORE_SOURCES "")
 foreach(f ${TOLLSPOT_CORE_FILES})
