@@ -8,6 +8,7 @@ set(TOLLSPOT_CORE_FILES
   serial/receive.cpp
   serial/shutdown.cpp
   serial/transmit.cpp
+  serial/vectors.cpp
   trace/trace_list.cpp
   trace/timed_waits.cpp
   log/log.cpp

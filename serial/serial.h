@@ -42,11 +42,16 @@ extern uint16_t port_base;
 extern uint8_t rx_buffer[RX_BUFFER_SIZE];
 extern volatile uint16_t rx_head;
 extern volatile uint16_t rx_tail;
-// Bytes the handler dropped because the buffer was full; the main flow
-// turns each into an overflow report.
+// Bytes the handler dropped because the buffer was full (a wrapping
+// count); the main flow turns each into an overflow report.
 extern volatile uint16_t rx_overflows;
+extern uint16_t rx_overflows_reported; // main flow only
 extern hw_vector saved_vector_0b;
 extern hw_vector saved_vector_0c;
+// Set once a first hooking filled the saved vectors, and while our handler
+// is on the vectors.
+extern int16_t vectors_saved;
+extern int16_t vectors_hooked;
 
 // Port setup.
 int16_t serial_select_port(int16_t port);
