@@ -88,15 +88,15 @@ TEST_F(ReceivePath, OrderHoldsAcrossTheWrapAndIndicesReturnToZero) {
         got += take_all();
     }
     EXPECT_EQ(got, sent);
-    EXPECT_EQ(rx_head, 0);
-    EXPECT_EQ(rx_tail, 0);
+    EXPECT_EQ(uint16_t(rx_head), 0);
+    EXPECT_EQ(uint16_t(rx_tail), 0);
 
     // Across the end of the array with bytes waiting on both sides of it.
     sim::receive_now(pattern(16000));
     EXPECT_EQ(take_all().size(), 16000u);
     std::string straddling = pattern(1000, 3);
     sim::receive_now(straddling);
-    EXPECT_LT(rx_head, rx_tail) << "the write index has wrapped";
+    EXPECT_LT(uint16_t(rx_head), uint16_t(rx_tail)) << "the write index has wrapped";
     EXPECT_EQ(take_all(), straddling);
 }
 
