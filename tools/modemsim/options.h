@@ -1,0 +1,35 @@
+// modemsim's command line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "script.h"
+
+namespace modemsim {
+
+struct Options {
+    enum Mode { NoMode, Pty, TcpListen, TcpConnect } mode = NoMode;
+    std::string host = "127.0.0.1";
+    int port = 0;
+
+    bool ring = true;           // --no-ring turns the cadence off
+    double ring_every = 6.0;    // seconds between RINGs
+    double first_ring = 1.0;    // seconds from line up to the first RING
+    int rings = 0;              // how many RINGs in all; 0: no limit
+    bool ring_when_dtr = false; // TCP: ring only while DTR is up
+    bool caller_id = false;
+    std::string caller_number = "5551234";
+    std::string caller_name = "MODEM SIMULATOR";
+
+    std::vector<Step> script;   // --script FILE and --send TEXT, in order
+    bool echo = false;          // start with command echo on (as after ATE1)
+    std::string log_path;       // empty: stderr
+    double exit_after = 0.0;    // 0: run until a signal (or the peer closes)
+};
+
+// Returns an empty string, or what is wrong with the command line.
+std::string parse_options(int argc, char** argv, Options& options);
+const char* usage_text();
+
+} // namespace modemsim

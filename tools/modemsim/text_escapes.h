@@ -1,0 +1,14 @@
+// Backslash escapes in the texts a script or --send gives: \r \n \t \0
+// \\ \e (ESC) and \xNN. Anything else after a backslash stands for itself.
+#pragma once
+
+#include <string>
+
+namespace modemsim {
+
+std::string unescape(const std::string& text);
+// Bytes as a printable text for the log: printable ASCII as is, the rest
+// as \r \n or \xNN.
+std::string printable(const std::string& bytes);
+
+} // namespace modemsim
