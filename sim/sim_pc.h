@@ -79,6 +79,11 @@ bool interrupts_enabled();
 hw_vector vector(uint8_t number);
 hw_vector bios_vector(uint8_t number); // what reset() installed
 void pulse_irq(uint8_t irq);           // raise and drop a line, no UART data
+// The 8259's request latch (bit n: IRQn raised and not yet taken) and the
+// line in service (taken, no end of interrupt yet; -1 when none). Reading
+// them here leaves nothing on the timeline.
+uint8_t pic_requests();
+int in_service_irq();
 
 // Line-side script on virtual time. Bytes scheduled at `at_seconds`
 // arrive `spacing_us` apart (default: about one byte time at 19200 bps).

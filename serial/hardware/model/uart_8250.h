@@ -3,6 +3,10 @@
 // enable and identification, line and modem control, line and modem
 // status. No FIFO (a 16450).
 //
+// Loopback (MCR bit 4) is not modelled: the bit is stored and read back,
+// but the outputs are not turned back into the inputs. The driver never
+// sets it.
+//
 // The model has two sides. The bus side is what port_in/port_out reach
 // (read/write by register offset). The line side is what the far end
 // drives: bytes arriving, the modem status inputs, and a LineSide
@@ -20,7 +24,9 @@ namespace model {
 // What the far end of the line hears. All optional.
 struct LineSide {
     std::function<void(uint8_t byte)> transmit;
-    // Divisor or line control changed (DLAB writes excluded).
+    // The effective divisor and line control (DLAB bit left out), told at
+    // every line control write that leaves DLAB clear: the divisor, set
+    // while DLAB is on, takes effect with the write that turns DLAB off.
     std::function<void(uint16_t divisor, uint8_t line_control)> line_settings;
     // Modem control register written (DTR bit 0, RTS bit 1, OUT2 bit 3...).
     std::function<void(uint8_t modem_control)> modem_control;
@@ -50,7 +56,9 @@ public:
     void set_dcd(bool on);
 
     // Keep the transmit holding register from reading empty (a stuck or
-    // slow transmitter). Transmission is otherwise immediate.
+    // slow transmitter). Transmission is otherwise immediate. A byte
+    // written while held waits in the register (a second one replaces it,
+    // as on the chip) and goes out on release.
     void hold_transmitter(bool held);
 
     void set_line_side(LineSide side);
@@ -67,14 +75,37 @@ public:
     // OUT2 set.
     bool irq_output() const;
 
+    // Told whenever irq_output() changes, after the operation that changed
+    // it is complete (the listener may call back into the model). The
+    // simulated PC wires this to its interrupt controller's input.
+    void set_irq_listener(std::function<void(bool level)> listener);
+
 private:
-    uint8_t rbr_ = 0, ier_ = 0, lcr_ = 0, mcr_ = 0, lsr_ = 0x60, msr_ = 0, scr_ = 0;
-    uint8_t dll_ = 0x0C, dlm_ = 0;
+    uint8_t modem_status_inputs() const;
+    uint8_t line_status() const;
+    void transmit_now(uint8_t byte);
+    void report_line_settings();
+    void irq_may_have_changed();
+
+    // Bus-visible registers.
+    uint8_t rbr_ = 0, ier_ = 0, lcr_ = 0, mcr_ = 0, scr_ = 0;
+    uint8_t dll_ = 0x0C, dlm_ = 0; // 9600 bps after power-up
+    // Line status, kept as flags; THRE and TEMT follow thre_held_.
+    bool data_ready_ = false;
+    bool overrun_error_ = false;
+    // Modem status: the inputs and the delta bits (bits 0-3 of MSR).
+    bool cts_ = false, dsr_ = false, ri_ = false, dcd_ = false;
+    uint8_t msr_deltas_ = 0;
+    // Transmitter.
     bool thre_held_ = false;
-    bool thre_interrupt_ = false;
+    bool held_byte_waiting_ = false;
+    uint8_t held_byte_ = 0;
+    bool thre_interrupt_ = false; // armed until IIR reports it or THR is written
     uint32_t overruns_ = 0;
     std::vector<uint8_t> transmitted_;
     LineSide line_;
+    std::function<void(bool)> irq_listener_;
+    bool irq_reported_ = false;
 };
 
 } // namespace model

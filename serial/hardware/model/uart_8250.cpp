@@ -1,0 +1,309 @@
+#include "serial/hardware/model/uart_8250.h"
+
+#include <utility>
+
+namespace model {
+
+namespace {
+
+enum : uint8_t {
+    OFF_DATA = 0,
+    OFF_IER = 1,
+    OFF_IIR = 2,
+    OFF_LCR = 3,
+    OFF_MCR = 4,
+    OFF_LSR = 5,
+    OFF_MSR = 6,
+    OFF_SCR = 7,
+};
+
+enum : uint8_t {
+    IER_RX = 0x01,
+    IER_THRE = 0x02,
+    IER_LINE = 0x04,
+    IER_MODEM = 0x08,
+
+    IIR_NONE = 0x01,
+    IIR_LINE = 0x06,
+    IIR_RX = 0x04,
+    IIR_THRE = 0x02,
+    IIR_MODEM = 0x00,
+
+    LCR_DLAB = 0x80,
+    MCR_OUT2 = 0x08,
+    MCR_BITS = 0x1F,
+
+    LSR_DR = 0x01,
+    LSR_OE = 0x02,
+    LSR_THRE = 0x20,
+    LSR_TEMT = 0x40,
+
+    MSR_DCTS = 0x01,
+    MSR_DDSR = 0x02,
+    MSR_TERI = 0x04,
+    MSR_DDCD = 0x08,
+    MSR_CTS = 0x10,
+    MSR_DSR = 0x20,
+    MSR_RI = 0x40,
+    MSR_DCD = 0x80,
+};
+
+} // namespace
+
+Uart8250::Uart8250() = default;
+
+uint8_t Uart8250::line_status() const {
+    uint8_t lsr = 0;
+    if (data_ready_) {
+        lsr |= LSR_DR;
+    }
+    if (overrun_error_) {
+        lsr |= LSR_OE;
+    }
+    if (!thre_held_) {
+        lsr |= LSR_THRE | LSR_TEMT;
+    }
+    return lsr;
+}
+
+uint8_t Uart8250::modem_status_inputs() const {
+    return (cts_ ? MSR_CTS : 0) | (dsr_ ? MSR_DSR : 0) | (ri_ ? MSR_RI : 0) |
+           (dcd_ ? MSR_DCD : 0);
+}
+
+uint8_t Uart8250::identification() const {
+    // In the chip's priority order.
+    if ((ier_ & IER_LINE) && overrun_error_) {
+        return IIR_LINE;
+    }
+    if ((ier_ & IER_RX) && data_ready_) {
+        return IIR_RX;
+    }
+    if ((ier_ & IER_THRE) && thre_interrupt_) {
+        return IIR_THRE;
+    }
+    if ((ier_ & IER_MODEM) && (msr_deltas_ & 0x0F)) {
+        return IIR_MODEM;
+    }
+    return IIR_NONE;
+}
+
+bool Uart8250::irq_output() const {
+    return identification() != IIR_NONE && (mcr_ & MCR_OUT2);
+}
+
+uint8_t Uart8250::read(uint8_t offset) {
+    uint8_t value = 0xFF;
+    switch (offset & 7) {
+    case OFF_DATA:
+        if (lcr_ & LCR_DLAB) {
+            value = dll_;
+        } else {
+            value = rbr_;
+            data_ready_ = false;
+        }
+        break;
+    case OFF_IER:
+        value = (lcr_ & LCR_DLAB) ? dlm_ : ier_;
+        break;
+    case OFF_IIR:
+        value = identification();
+        if (value == IIR_THRE) {
+            thre_interrupt_ = false; // reading it is the acknowledgement
+        }
+        break;
+    case OFF_LCR:
+        value = lcr_;
+        break;
+    case OFF_MCR:
+        value = mcr_;
+        break;
+    case OFF_LSR:
+        value = line_status();
+        overrun_error_ = false;
+        break;
+    case OFF_MSR:
+        value = modem_status_inputs() | msr_deltas_;
+        msr_deltas_ = 0;
+        break;
+    case OFF_SCR:
+        value = scr_;
+        break;
+    }
+    irq_may_have_changed();
+    return value;
+}
+
+void Uart8250::write(uint8_t offset, uint8_t value) {
+    switch (offset & 7) {
+    case OFF_DATA:
+        if (lcr_ & LCR_DLAB) {
+            dll_ = value;
+        } else {
+            thre_interrupt_ = false;
+            if (thre_held_) {
+                held_byte_ = value; // replaces one still waiting
+                held_byte_waiting_ = true;
+            } else {
+                transmit_now(value);
+            }
+        }
+        break;
+    case OFF_IER:
+        if (lcr_ & LCR_DLAB) {
+            dlm_ = value;
+        } else {
+            bool thre_enabled_now = (value & IER_THRE) && !(ier_ & IER_THRE);
+            ier_ = value & 0x0F;
+            // Enabling the THRE interrupt with the register already empty
+            // raises it at once, as the 16450 does.
+            if (thre_enabled_now && !thre_held_) {
+                thre_interrupt_ = true;
+            }
+        }
+        break;
+    case OFF_LCR:
+        lcr_ = value;
+        if (!(lcr_ & LCR_DLAB)) {
+            report_line_settings();
+        }
+        break;
+    case OFF_MCR:
+        mcr_ = value & MCR_BITS;
+        if (line_.modem_control) {
+            line_.modem_control(mcr_);
+        }
+        break;
+    case OFF_SCR:
+        scr_ = value;
+        break;
+    default:
+        break; // IIR, LSR and MSR are not writable on a 16450
+    }
+    irq_may_have_changed();
+}
+
+void Uart8250::transmit_now(uint8_t byte) {
+    transmitted_.push_back(byte);
+    // The byte moves on at once, so the holding register is empty again.
+    thre_interrupt_ = true;
+    if (line_.transmit) {
+        line_.transmit(byte);
+    }
+}
+
+void Uart8250::report_line_settings() {
+    if (line_.line_settings) {
+        line_.line_settings(divisor(), static_cast<uint8_t>(lcr_ & ~LCR_DLAB));
+    }
+}
+
+void Uart8250::receive(uint8_t byte) {
+    if (data_ready_) {
+        overrun_error_ = true; // the receive register keeps the older byte
+        ++overruns_;
+    } else {
+        rbr_ = byte;
+        data_ready_ = true;
+    }
+    irq_may_have_changed();
+}
+
+bool Uart8250::data_ready() const {
+    return data_ready_;
+}
+
+uint32_t Uart8250::overruns() const {
+    return overruns_;
+}
+
+void Uart8250::set_cts(bool on) {
+    if (on != cts_) {
+        msr_deltas_ |= MSR_DCTS;
+    }
+    cts_ = on;
+    irq_may_have_changed();
+}
+
+void Uart8250::set_dsr(bool on) {
+    if (on != dsr_) {
+        msr_deltas_ |= MSR_DDSR;
+    }
+    dsr_ = on;
+    irq_may_have_changed();
+}
+
+void Uart8250::set_ri(bool on) {
+    if (ri_ && !on) {
+        msr_deltas_ |= MSR_TERI; // trailing edge only
+    }
+    ri_ = on;
+    irq_may_have_changed();
+}
+
+void Uart8250::set_dcd(bool on) {
+    if (on != dcd_) {
+        msr_deltas_ |= MSR_DDCD;
+    }
+    dcd_ = on;
+    irq_may_have_changed();
+}
+
+void Uart8250::hold_transmitter(bool held) {
+    bool released = thre_held_ && !held;
+    thre_held_ = held;
+    if (held) {
+        thre_interrupt_ = false; // the register no longer reads empty
+    }
+    if (released) {
+        if (held_byte_waiting_) {
+            held_byte_waiting_ = false;
+            transmit_now(held_byte_);
+        } else {
+            thre_interrupt_ = true;
+        }
+    }
+    irq_may_have_changed();
+}
+
+void Uart8250::set_line_side(LineSide side) {
+    line_ = std::move(side);
+}
+
+const std::vector<uint8_t>& Uart8250::transmitted() const {
+    return transmitted_;
+}
+
+uint8_t Uart8250::interrupt_enable() const {
+    return ier_;
+}
+
+uint8_t Uart8250::line_control() const {
+    return lcr_;
+}
+
+uint8_t Uart8250::modem_control() const {
+    return mcr_;
+}
+
+uint16_t Uart8250::divisor() const {
+    return static_cast<uint16_t>(dlm_ << 8 | dll_);
+}
+
+void Uart8250::set_irq_listener(std::function<void(bool level)> listener) {
+    irq_listener_ = std::move(listener);
+    irq_reported_ = irq_output();
+}
+
+void Uart8250::irq_may_have_changed() {
+    bool level = irq_output();
+    if (level == irq_reported_) {
+        return;
+    }
+    irq_reported_ = level; // before the call: the listener may re-enter
+    if (irq_listener_) {
+        irq_listener_(level);
+    }
+}
+
+} // namespace model
