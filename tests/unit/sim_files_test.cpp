@@ -1,0 +1,82 @@
+// The log's files on the host (host/files.cpp, shared by the sim and the
+// Linux build): append-only, created when missing, never truncated.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/services.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class HostFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* tmp = std::getenv("TOLLSPOT_TEST_TMP");
+        dir_ = fs::path(tmp ? tmp : ::testing::TempDir()) / "host_files";
+        fs::create_directories(dir_);
+        path_ = (dir_ / (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                         ".log"))
+                    .string();
+        fs::remove(path_);
+    }
+    void TearDown() override { fs::remove(path_); }
+
+    std::string contents() const {
+        std::ifstream in(path_, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    static void append(const std::string& path, const std::string& text) {
+        int16_t f = platform_file_open_append(path.c_str());
+        ASSERT_GE(f, 0);
+        platform_file_seek_end(f);
+        platform_file_write(f, text.data(), static_cast<uint16_t>(text.size()));
+        platform_file_close(f);
+    }
+
+    fs::path dir_;
+    std::string path_;
+};
+
+TEST_F(HostFiles, CreatedWhenMissingAndOnlyEverAppendedTo) {
+    append(path_, "first\r\n");
+    EXPECT_EQ(contents(), "first\r\n");
+    append(path_, std::string("se\0cond\r\n", 9));
+    EXPECT_EQ(contents(), std::string("first\r\nse\0cond\r\n", 16)) << "binary, never truncated";
+}
+
+TEST_F(HostFiles, WritesGoToTheEndEvenAfterSomeoneElseWrote) {
+    int16_t f = platform_file_open_append(path_.c_str());
+    ASSERT_GE(f, 0);
+    platform_file_write(f, "a", 1);
+    {
+        std::ofstream other(path_, std::ios::binary | std::ios::app);
+        other << "b";
+    }
+    platform_file_write(f, "c", 1);
+    platform_file_close(f);
+    EXPECT_EQ(contents(), "abc");
+}
+
+TEST_F(HostFiles, FailuresAreQuiet) {
+    EXPECT_EQ(platform_file_open_append((dir_ / "no-such-dir" / "x.log").string().c_str()), -1);
+    EXPECT_EQ(platform_file_open_append(dir_.string().c_str()), -1) << "a directory";
+    // Handles that were never opened here are ignored, the console's too.
+    for (int16_t bad : {int16_t{-1}, int16_t{1}, int16_t{2}, int16_t{999}}) {
+        platform_file_seek_end(bad);
+        platform_file_write(bad, "x", 1);
+        platform_file_close(bad);
+    }
+    SUCCEED() << "nothing crashed and stdout is still open";
+    EXPECT_GE(std::fputs("", stdout), 0);
+}
+
+} // namespace
