@@ -114,6 +114,9 @@ void Machine::port_write(uint16_t port, uint8_t value) {
             in_service_ = -1;
         }
     }
+    if (write_hook_) {
+        write_hook_(port, value);
+    }
     settle();
 }
 

@@ -58,6 +58,9 @@ public:
     void key_now(std::vector<uint8_t> codes);
     size_t keys_waiting() const { return typed_.size(); }
     void on_port_read(std::function<void(uint16_t)> hook) { read_hook_ = std::move(hook); }
+    void on_port_write(std::function<void(uint16_t, uint8_t)> hook) {
+        write_hook_ = std::move(hook);
+    }
 
     int64_t now_us() const { return now_us_; }
     void set_clock_step_us(int64_t step) { config_.clock_step_us = step; }
@@ -107,6 +110,7 @@ private:
     std::multimap<int64_t, Scheduled> script_; // equal times keep their order
     std::deque<uint8_t> typed_;
     std::function<void(uint16_t)> read_hook_;
+    std::function<void(uint16_t, uint8_t)> write_hook_;
     std::vector<int32_t> tick_readings_;
     std::vector<int32_t> calendar_readings_;
 

@@ -77,6 +77,10 @@ void on_port_read(std::function<void(uint16_t port)> hook) {
     machine().on_port_read(std::move(hook));
 }
 
+void on_port_write(std::function<void(uint16_t port, uint8_t value)> hook) {
+    machine().on_port_write(std::move(hook));
+}
+
 int64_t now_us() {
     return machine().now_us();
 }

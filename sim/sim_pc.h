@@ -103,6 +103,10 @@ size_t keys_waiting(); // codes typed and not yet read
 // Called before every port read the program makes (a test can change
 // modem status at a chosen read); empty to remove.
 void on_port_read(std::function<void(uint16_t port)> hook);
+// Called after every port write the program makes, once the write has
+// taken effect (a test can make bytes arrive the moment DTR goes up);
+// empty to remove.
+void on_port_write(std::function<void(uint16_t port, uint8_t value)> hook);
 
 // Clocks.
 int64_t now_us();

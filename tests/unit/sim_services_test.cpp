@@ -155,6 +155,21 @@ TEST_F(SimServices, PortReadHookRunsBeforeTheRead) {
     EXPECT_EQ(ports, (std::vector<uint16_t>{COM2 + 6, 0x21}));
 }
 
+TEST_F(SimServices, PortWriteHookRunsOnceTheWriteTookEffect) {
+    std::vector<uint8_t> mcr_seen;
+    sim::on_port_write([&](uint16_t port, uint8_t value) {
+        if (port == COM2 + 4) {
+            mcr_seen.push_back(sim::uart(COM2).modem_control());
+            EXPECT_EQ(sim::timeline().back().value, value) << "recorded before the hook";
+        }
+    });
+    port_out(COM2 + 4, 0x03);
+    port_out(COM2 + 3, 0x03);
+    sim::on_port_write(nullptr);
+    port_out(COM2 + 4, 0x00);
+    EXPECT_EQ(mcr_seen, (std::vector<uint8_t>{0x03}));
+}
+
 TEST_F(SimServices, ConsoleCapturedByteForByteAndApart) {
     platform_write(CONSOLE_STDOUT, "one\n", 4);
     platform_write(CONSOLE_STDERR, "\nStill online.\n", 15);
