@@ -110,12 +110,12 @@ def _config(serial1, serial2, autoexec):
 
 
 def run_dosbox(programs, commands, serial1="dummy", serial2="dummy", far_end=None,
-               files=None, keep_folder=False):
+               far_end_port=1, files=None, keep_folder=False):
     """Runs `commands` (autoexec lines after `C:`) with `programs` (paths of
     .COM files) and `files` (name -> bytes) on drive C:. `far_end`, when
-    given, supplies serial1 (its `serial_setting()`) and is started before
-    DOSBox and stopped after it. Returns the RunResult with every file left
-    on C:."""
+    given, is started before DOSBox and stopped after it, and its
+    `serial_setting()` is the setting of COM`far_end_port`. Returns the
+    RunResult with every file left on C:."""
     folder = tempfile.mkdtemp(prefix="tollspot-dos-")
     drive = os.path.join(folder, "c")
     home = os.path.join(folder, "home")
@@ -131,7 +131,10 @@ def run_dosbox(programs, commands, serial1="dummy", serial2="dummy", far_end=Non
         with _Slot():
             if far_end is not None:
                 far_end.start()
-                serial1 = far_end.serial_setting()
+                if far_end_port == 1:
+                    serial1 = far_end.serial_setting()
+                else:
+                    serial2 = far_end.serial_setting()
             conf = os.path.join(folder, "dosbox.conf")
             with open(conf, "w") as f:
                 f.write(_config(serial1, serial2,

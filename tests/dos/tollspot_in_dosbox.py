@@ -1,0 +1,230 @@
+#!/usr/bin/env python3
+"""TOLLSPOT.COM in DOSBox, one case of the table below per run.
+
+usage: tollspot_in_dosbox.py --list | CASE
+
+Every case runs in a DOSBox of its own: optionally KEYS.COM stuffs keys
+into the BIOS keyboard buffer, CHECK SAVE records the serial vectors, then
+TOLLSPOT runs with its output redirected and its errorlevel recorded, and
+CHECK reports what it left behind (vectors, modem control, interrupt mask,
+keys still waiting). The output must be the command's exact texts with CR
+LF line ends and, where the sim build's tollspot-sim can play the same
+case, byte for byte what the sim prints (CR LF aside).
+
+Environment: TOLLSPOT_DOS_BIN (folder of the .COM files, required),
+TOLLSPOT_SIM (tollspot-sim; default build/host/sim/tollspot-sim).
+"""
+import os
+import subprocess
+import sys
+from dataclasses import dataclass, field
+from typing import Callable, Optional
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import dosbox_harness as harness  # noqa: E402
+import far_ends  # noqa: E402
+from far_ends import DTR, RTS  # noqa: E402
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+
+BANNER_START = "TOLLSPOT -- "
+PROMPT = ("Waiting 7 seconds for RING from modem.  Hit space bar to\n"
+          "hurry up or press any other key to abort next operation.\n")
+USAGE = ("?Illegal number of arguments.\a\n"
+         "\nSpecify com port, then baud rate on the command line, eg:\n\n"
+         "  TOLLSPOT 2 19200\n\n"
+         "Error levels returned:  0 -- No RING; no keyboard abort (SUCCESS)\n"
+         "                        1 -- RING was detected from modem\n"
+         "                        2 -- Key pressed to abort callout\n"
+         "                        9 -- Parameter or program's error\n"
+         "\nExiting with errorlevel 9....\n")
+OPEN_FAILED = "?Couldn't initialize serial port; exiting with errorlevel 9!\n"
+RING_SEEN = PROMPT + "RING detected from modem; exiting with errorlevel 1!\n"
+NOTHING = PROMPT + "Nothing detected; exiting with errorlevel 0.\n"
+SPACE_BAR = PROMPT + "Quitting and exiting with errorlevel 0!\n"
+OTHER_KEY = PROMPT + "Key pressed; aborting and exiting with errorlevel 2!\n"
+
+# Keys as KEYS.COM takes them: scan code and character in one hex word.
+SPACE, LETTER_A, ESCAPE, ENTER = "3920", "1E61", "011B", "1C0D"
+UP_ARROW, CTRL_C = "4800", "2E03"
+
+
+# Far ends and what they must have seen -------------------------------------
+
+def send_ring_once_lines_are_up(connection):
+    # Bytes sent before the program opens the port are lost: wait for its
+    # DTR and RTS.
+    assert connection.wait_for_lines(DTR | RTS), \
+        f"the program never raised DTR and RTS: {connection.line_states}"
+    connection.send(b"\r\nRING\r\n")
+    connection.wait_closed()
+
+
+def watch_lines(connection):
+    connection.wait_closed()
+
+
+def dtr_raised_then_dropped(peer):
+    states = peer.connection.line_states if peer.connection else []
+    up = [i for i, s in enumerate(states) if s & (DTR | RTS) == DTR | RTS]
+    assert up, f"DTR and RTS never seen up on the line: {states}"
+    assert any(not s & DTR for s in states[up[0] + 1:]), \
+        f"DTR never dropped after the port was opened: {states}"
+
+
+def modem_was_called(client):
+    assert client.calls, "no call ever reached the emulated modem"
+
+
+def ring_far_end(folder):
+    """The far end that rings over the null modem: the project's modem
+    simulator when it is built, else a small peer of ours."""
+    if far_ends.modemsim_path():
+        return far_ends.Modemsim(["--ring-when-dtr", "--first-ring", "0.2"],
+                                 os.path.join(folder, "modemsim.log"))
+    return far_ends.NullmodemPeer(send_ring_once_lines_are_up)
+
+
+# The cases ---------------------------------------------------------------
+
+@dataclass
+class Case:
+    name: str
+    args: str                      # TOLLSPOT's command tail
+    expected: str                  # everything after the banner line
+    status: int
+    keys: list = field(default_factory=list)
+    serial1: str = "dummy"
+    serial2: str = "dummy"
+    far_end: Optional[Callable] = None   # folder -> far end, on far_end_port
+    far_end_port: int = 2
+    far_end_check: Optional[Callable] = None
+    opens: Optional[int] = None    # the COM port the run opens and closes
+    keys_left: str = ""            # CHECK's "keys" line: codes still waiting
+    sim_words: Optional[list] = None  # tollspot-sim plays the same case with these
+
+
+CASES = [
+    Case("ring_nullmodem", "2 19200", RING_SEEN, 1, far_end=ring_far_end, opens=2,
+         sim_words=["2", "19200"]),
+    Case("ring_emulated_modem", "1 2400", RING_SEEN, 1, opens=1, far_end_port=1,
+         far_end=lambda folder: far_ends.ModemClient(), far_end_check=modem_was_called),
+    Case("silence", "2 19200", NOTHING, 0, opens=2,
+         far_end=lambda folder: far_ends.NullmodemPeer(watch_lines),
+         far_end_check=dtr_raised_then_dropped),
+    Case("space_bar", "2 19200", SPACE_BAR, 0, keys=[SPACE], opens=2),
+    Case("letter", "2 19200", OTHER_KEY, 2, keys=[LETTER_A], opens=2),
+    Case("escape", "2 19200", OTHER_KEY, 2, keys=[ESCAPE], opens=2),
+    Case("enter_then_space", "2 19200", OTHER_KEY, 2, keys=[ENTER, SPACE], opens=2,
+         keys_left="20"),
+    # A key with no character of its own: only its 0 is read.
+    Case("up_arrow", "2 19200", OTHER_KEY, 2, keys=[UP_ARROW], opens=2, keys_left="48"),
+    # DOSBox passes Ctrl-C on as code 3 without a break action: another
+    # key. (A break that DOS reports through int 23h is a LIBTEST case.)
+    Case("ctrl_c", "2 19200", OTHER_KEY, 2, keys=[CTRL_C], opens=2),
+    Case("missing_port", "2 19200", OPEN_FAILED, 9, serial2="disabled"),
+    Case("port_3", "3 2400", OPEN_FAILED, 9, sim_words=["3", "2400"]),
+    Case("port_named_com1", "COM1 2400", OPEN_FAILED, 9, sim_words=["COM1", "2400"]),
+    Case("rate_0", "1 0", OPEN_FAILED, 9, sim_words=["1", "0"]),
+    Case("no_arguments", "", USAGE, 9, sim_words=[]),
+    Case("one_argument", "2", USAGE, 9, sim_words=["2"]),
+    Case("three_arguments", "2 19200 x", USAGE, 9, sim_words=["2", "19200", "x"]),
+    Case("both_in_quotes", '"2 19200"', USAGE, 9, sim_words=["2 19200"]),
+]
+
+
+# Running one -------------------------------------------------------------
+
+def dos_bin():
+    folder = os.environ.get("TOLLSPOT_DOS_BIN")
+    if not folder:
+        sys.exit("TOLLSPOT_DOS_BIN is not set (the folder holding TOLLSPOT.COM)")
+    return folder
+
+
+def sim_path():
+    path = os.environ.get("TOLLSPOT_SIM") or os.path.join(ROOT, "build", "host", "sim",
+                                                          "tollspot-sim")
+    return path if os.access(path, os.X_OK) else None
+
+
+def check_output(case, out):
+    text = out.decode("latin-1")
+    assert "\n" not in text.replace("\r\n", ""), f"a line end without CR: {text!r}"
+    text = text.replace("\r\n", "\n")
+    banner, _, rest = text.partition("\n")
+    assert banner.startswith(BANNER_START), f"no banner first: {text!r}"
+    assert rest == case.expected, f"output after the banner:\n{rest!r}\nexpected:\n{case.expected!r}"
+    return text
+
+
+def compare_with_sim(case, text):
+    sim = sim_path()
+    if case.sim_words is None:
+        return "no sim counterpart; compared with the exact texts"
+    if sim is None:
+        return "tollspot-sim not built; compared with the exact texts"
+    run = subprocess.run([sim] + case.sim_words, capture_output=True, timeout=60)
+    assert run.stdout.decode("latin-1") == text, \
+        f"DOS and sim outputs differ:\nDOS: {text!r}\nsim: {run.stdout!r}"
+    assert run.returncode == case.status, f"sim status {run.returncode}"
+    return "same bytes as tollspot-sim"
+
+
+def check_machine(case, report):
+    assert report is not None, "CHECK did not run"
+    assert report.get("vectors") == "same", f"vectors 0x0B/0x0C not restored: {report}"
+    for com in (1, 2):
+        mcr = report.get(f"com{com}")
+        if mcr is not None:
+            assert int(mcr, 16) & 0x01 == 0, f"DTR of COM{com} still up: {report}"
+    if case.opens is not None:
+        # Closed with the lines dropped: RTS up, DTR, OUT2 off; both IRQs masked.
+        assert int(report[f"com{case.opens}"], 16) == 0x02, f"modem control: {report}"
+        assert int(report["imr"], 16) & 0x18 == 0x18, f"IRQ3/IRQ4 unmasked: {report}"
+    assert report.get("keys", "") == case.keys_left, f"keys left waiting: {report}"
+
+
+def run_case(case):
+    binaries = dos_bin()
+    programs = [os.path.join(binaries, name) for name in ("TOLLSPOT.COM", "KEYS.COM", "CHECK.COM")]
+    commands = []
+    if case.keys:
+        commands.append("KEYS " + " ".join(case.keys))
+    commands += ["CHECK SAVE", f"TOLLSPOT {case.args} > OUT.TXT"]
+    commands += harness.errorlevel_chain()
+    commands.append("CHECK > CHK.TXT")
+
+    far_end_folder = harness.tempfile.mkdtemp(prefix="tollspot-far-end-")
+    far_end = case.far_end(far_end_folder) if case.far_end else None
+    result = harness.run_dosbox(programs, commands, serial1=case.serial1, serial2=case.serial2,
+                                far_end=far_end, far_end_port=case.far_end_port)
+    harness.shutil.rmtree(far_end_folder, ignore_errors=True)
+
+    out = result.file("OUT.TXT")
+    assert out is not None, f"no OUT.TXT; DOSBox said:\n{result.dosbox_log}"
+    status = result.errorlevel()
+    assert status == case.status, f"errorlevel {status}, expected {case.status}; output {out!r}"
+    text = check_output(case, out)
+    how = compare_with_sim(case, text)
+    check_machine(case, result.check())
+    if case.far_end_check:
+        case.far_end_check(far_end)
+    return how
+
+
+def main(argv):
+    by_name = {case.name: case for case in CASES}
+    if len(argv) == 2 and argv[1] == "--list":
+        print(";".join(by_name))
+        return 0
+    if len(argv) != 2 or argv[1] not in by_name:
+        print(__doc__, file=sys.stderr)
+        return 2
+    how = run_case(by_name[argv[1]])
+    print(f"{argv[1]}: passed ({how})")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
