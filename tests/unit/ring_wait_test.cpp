@@ -133,16 +133,16 @@ TEST_F(RingWait, KeyWinsOverARingAlreadyInTheBuffer) {
 }
 
 TEST_F(RingWait, RingBeforeTheFirstPassIsStillFound) {
-    // Arrives as soon as the port is open, before the wait's first pass.
+    // Sent the moment the port raises DTR, the last step of opening.
     auto sent = std::make_shared<bool>(false);
-    sim::on_port_read([sent](uint16_t) {
-        if (!*sent && (sim::uart(COM2_BASE).modem_control() & 0x01) != 0) {
+    sim::on_port_write([sent](uint16_t port, uint8_t value) {
+        if (!*sent && port == COM2_BASE + 4 && (value & 0x01) != 0) {
             *sent = true;
             sim::receive_now("\r\nRING\r\n");
         }
     });
     EXPECT_EQ(run(), 1);
-    sim::on_port_read(nullptr);
+    sim::on_port_write(nullptr);
     EXPECT_EQ(said(), std::string(PROMPT) + RING_SEEN);
 }
 
