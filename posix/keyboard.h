@@ -1,0 +1,21 @@
+// The keyboard on Linux: the terminal on standard input if it is one,
+// else the controlling terminal (/dev/tty); none when neither is there or
+// we are not in the terminal's foreground. On the first key test the
+// terminal is put in non-canonical, no-echo mode (signals from Ctrl-C
+// stay on, Enter gives CR as on a PC), and every way out restores it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Takes the terminal on the first call; later calls do nothing.
+void keyboard_start();
+// Reads what the terminal has (never waits, apart from a short look for
+// the rest of an escape sequence). Returns the number of bytes read.
+size_t keyboard_pump();
+bool keyboard_code_waiting();
+uint8_t keyboard_take_code();
+// The terminal's descriptor to wait on, or -1.
+int keyboard_wait_fd();
+// Gives the terminal its settings back. Async-signal-safe.
+void keyboard_restore();

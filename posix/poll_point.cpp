@@ -1,0 +1,49 @@
+#include "poll_point.h"
+
+#include <poll.h>
+
+#include <algorithm>
+
+#include "posix/keyboard.h"
+#include "posix/signals.h"
+#include "serial/hardware/posix/posix_lines.h"
+#include "serial/serial.h"
+
+namespace {
+
+// Calls that find nothing to do before the platform starts to wait.
+const unsigned IDLE_CALLS_BEFORE_WAITING = 100;
+// The longest wait of one call.
+const int MAX_WAIT_MS = 10;
+
+unsigned idle_calls = 0;
+uint16_t last_tail = 0;
+
+} // namespace
+
+void poll_point(int max_wait_ms) {
+    signals_act_on_pending();
+    size_t activity = posix_lines_pump() + keyboard_pump();
+    uint16_t tail = rx_tail;
+    bool consuming = tail != last_tail;
+    last_tail = tail;
+    if (activity > 0 || consuming) {
+        idle_calls = 0;
+        return;
+    }
+    if (idle_calls < IDLE_CALLS_BEFORE_WAITING) {
+        ++idle_calls;
+        return;
+    }
+    pollfd fds[4];
+    int count = posix_lines_wait_fds(fds, 3);
+    if (int fd = keyboard_wait_fd(); fd >= 0) {
+        fds[count++] = pollfd{fd, POLLIN, 0};
+    }
+    // A signal ends the wait early (poll is never restarted).
+    poll(fds, static_cast<nfds_t>(count), std::clamp(max_wait_ms, 0, MAX_WAIT_MS));
+    signals_act_on_pending();
+    if (posix_lines_pump() + keyboard_pump() > 0) {
+        idle_calls = 0;
+    }
+}

@@ -1,0 +1,194 @@
+#include "com_line.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "line_settings.h"
+
+namespace posix_hw {
+
+namespace {
+
+// How long a transmitted byte may wait for room in the device's output
+// buffer before it is dropped (a stuck line must not hang the program).
+const int WRITE_WAIT_MS = 2000;
+
+bool no_such_line(int error) {
+    return error == ENOTTY || error == EINVAL;
+}
+
+} // namespace
+
+ComLine::~ComLine() {
+    close();
+}
+
+std::string ComLine::open(const std::string& device, uint16_t divisor, uint8_t line_control) {
+    std::string reason = posix_lock::take_uucp_lock(device, uucp_);
+    if (!reason.empty()) {
+        return reason;
+    }
+    int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        posix_lock::release_uucp_lock(uucp_);
+        return reason;
+    }
+    if (tcgetattr(fd, &saved_) != 0) {
+        reason = errno == ENOTTY ? "not a terminal" : std::strerror(errno);
+    } else {
+        reason = posix_lock::take_flock(fd);
+    }
+    if (!reason.empty()) {
+        ::close(fd);
+        posix_lock::release_uucp_lock(uucp_);
+        return reason;
+    }
+    fd_ = fd;
+    device_ = device;
+    gone_ = false;
+    has_lines_ = true;
+    lines_known_ = false;
+    queue_.clear();
+    apply_settings(divisor, line_control);
+    return {};
+}
+
+void ComLine::close() {
+    if (fd_ < 0) {
+        return;
+    }
+    tcsetattr(fd_, TCSANOW, &saved_);
+    ::close(fd_); // also gives up the flock
+    fd_ = -1;
+    posix_lock::release_uucp_lock(uucp_);
+    queue_.clear();
+}
+
+void ComLine::mark_gone() {
+    gone_ = true;
+}
+
+void ComLine::apply_settings(uint16_t divisor, uint8_t line_control) {
+    if (fd_ < 0 || gone_) {
+        return;
+    }
+    termios t = termios_for(saved_, divisor, line_control);
+    termios now{};
+    if (tcgetattr(fd_, &now) == 0 && std::memcmp(&now, &t, sizeof t) == 0) {
+        return;
+    }
+    tcsetattr(fd_, TCSANOW, &t);
+    // Applying termios can change DTR and RTS: put ours back.
+    set_lines();
+}
+
+void ComLine::apply_modem_control(uint8_t modem_control) {
+    bool dtr = (modem_control & 0x01) != 0;
+    bool rts = (modem_control & 0x02) != 0;
+    bool changed = !lines_known_ || dtr != dtr_ || rts != rts_;
+    dtr_ = dtr;
+    rts_ = rts;
+    lines_known_ = true;
+    if (changed) {
+        set_lines();
+    }
+}
+
+void ComLine::set_lines() {
+    // Until the driver writes modem control, the lines stay as the open
+    // left them.
+    if (fd_ < 0 || gone_ || !has_lines_ || !lines_known_) {
+        return;
+    }
+    int up = (dtr_ ? TIOCM_DTR : 0) | (rts_ ? TIOCM_RTS : 0);
+    int down = (dtr_ ? 0 : TIOCM_DTR) | (rts_ ? 0 : TIOCM_RTS);
+    if ((up != 0 && ioctl(fd_, TIOCMBIS, &up) != 0) || (down != 0 && ioctl(fd_, TIOCMBIC, &down) != 0)) {
+        if (no_such_line(errno)) {
+            has_lines_ = false;
+        }
+    }
+}
+
+ModemInputs ComLine::modem_inputs() {
+    if (fd_ < 0 || gone_) {
+        return ModemInputs{false, false, false, false};
+    }
+    if (has_lines_) {
+        int bits = 0;
+        if (ioctl(fd_, TIOCMGET, &bits) == 0) {
+            return ModemInputs{(bits & TIOCM_CTS) != 0, (bits & TIOCM_DSR) != 0, (bits & TIOCM_RI) != 0,
+                               (bits & TIOCM_CD) != 0};
+        }
+        if (no_such_line(errno)) {
+            has_lines_ = false;
+        } else if (errno == EIO || errno == ENXIO) {
+            mark_gone();
+            return ModemInputs{false, false, false, false};
+        }
+    }
+    // No modem lines (a pty): a modem that is on and has no call.
+    return ModemInputs{true, true, false, false};
+}
+
+void ComLine::write_byte(uint8_t byte) {
+    if (fd_ < 0 || gone_) {
+        return;
+    }
+    int waited_ms = 0;
+    for (;;) {
+        ssize_t n = ::write(fd_, &byte, 1);
+        if (n == 1) {
+            return;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0 && errno == EAGAIN && waited_ms < WRITE_WAIT_MS) {
+            pollfd p{fd_, POLLOUT, 0};
+            poll(&p, 1, 10);
+            waited_ms += 10;
+            continue;
+        }
+        if (n < 0 && (errno == EIO || errno == ENXIO)) {
+            mark_gone();
+        }
+        return; // dropped: the line is stuck or gone
+    }
+}
+
+size_t ComLine::read_available() {
+    if (fd_ < 0 || gone_) {
+        return 0;
+    }
+    size_t taken = 0;
+    uint8_t buffer[4096];
+    for (;;) {
+        ssize_t n = ::read(fd_, buffer, sizeof buffer);
+        if (n > 0) {
+            queue_.insert(queue_.end(), buffer, buffer + n);
+            taken += static_cast<size_t>(n);
+            if (static_cast<size_t>(n) < sizeof buffer) {
+                return taken;
+            }
+            continue;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0 && errno == EAGAIN) {
+            return taken;
+        }
+        // End of file, EIO, ENXIO: the device went away (a USB modem
+        // unplugged, the far end of a pty closed). Stop reading from it.
+        mark_gone();
+        return taken;
+    }
+}
+
+} // namespace posix_hw

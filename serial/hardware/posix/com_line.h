@@ -1,0 +1,71 @@
+// One serial device behind a UART: opened with its locks, set up through
+// termios, its modem lines driven and read, received bytes collected in a
+// host-side queue, and everything given back on close.
+#pragma once
+
+#include <termios.h>
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "posix/device_lock.h"
+
+namespace posix_hw {
+
+struct ModemInputs {
+    bool cts, dsr, ri, dcd;
+};
+
+class ComLine {
+public:
+    ComLine() = default;
+    ~ComLine();
+    ComLine(const ComLine&) = delete;
+    ComLine& operator=(const ComLine&) = delete;
+
+    // Takes the UUCP lock, opens (O_RDWR | O_NOCTTY | O_NONBLOCK), checks
+    // that it is a terminal, takes the flock and puts it in raw mode.
+    // Returns an empty string, or the reason it failed (nothing is left
+    // held then).
+    std::string open(const std::string& device, uint16_t divisor, uint8_t line_control);
+    bool is_open() const { return fd_ >= 0; }
+    // The device answered a read with end of file or an error, or hung up.
+    bool gone() const { return gone_; }
+    const std::string& device() const { return device_; }
+
+    // Restores the termios found at open, closes, releases both locks.
+    void close();
+
+    void apply_settings(uint16_t divisor, uint8_t line_control);
+    void apply_modem_control(uint8_t modem_control);
+    ModemInputs modem_inputs();
+    // Blocks until the byte is written or a bounded wait for room ran out.
+    void write_byte(uint8_t byte);
+
+    // Moves what the device has now into the queue, without waiting.
+    // Returns the number of bytes taken.
+    size_t read_available();
+    std::deque<uint8_t>& queue() { return queue_; }
+    // The descriptor to wait on for input, or -1.
+    int wait_fd() const { return fd_ >= 0 && !gone_ ? fd_ : -1; }
+    // False once a modem line ioctl said the device has no such lines
+    // (a pty).
+    bool has_lines() const { return has_lines_; }
+
+private:
+    void set_lines();
+    void mark_gone();
+
+    int fd_ = -1;
+    std::string device_;
+    posix_lock::UucpLock uucp_;
+    termios saved_{};
+    bool gone_ = false;
+    bool has_lines_ = true;
+    bool dtr_ = false, rts_ = false;
+    bool lines_known_ = false;
+    std::deque<uint8_t> queue_;
+};
+
+} // namespace posix_hw
