@@ -3,6 +3,7 @@
 // not leave them leading into memory it gives back.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "serial/serial.h"
@@ -26,6 +27,11 @@ struct LeftHookedCase {
     const char* name;
     bool still_online; // else the port is simply left open
 };
+
+// Test names in listings show the case, not its bytes.
+void PrintTo(const LeftHookedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ExitPathLeftHooked : public ExitPath, public ::testing::WithParamInterface<LeftHookedCase> {};
 

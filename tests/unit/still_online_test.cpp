@@ -1,6 +1,7 @@
 // Stopping reception while the modem line stays up.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "serial/serial.h"
@@ -17,6 +18,11 @@ struct LinesCase {
     int16_t dtr;
     int16_t rts;
 };
+
+// Test names in listings show the case, not its bytes.
+void PrintTo(const LinesCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const LinesCase LINES_CASES[] = {
     {"Com2BothLinesUp", 2, 1, 1},

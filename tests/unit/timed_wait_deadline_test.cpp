@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 
 #include "serial/serial.h"
@@ -57,6 +58,10 @@ std::string name_of(const LimitCase& c) {
     const char* waits[] = {"WaitForTraces", "WaitForText", "GetcTimeout"};
     std::string s = c.seconds < 0 ? "Minus" + std::to_string(-c.seconds) : std::to_string(c.seconds);
     return std::string(waits[static_cast<int>(c.wait)]) + s + "Seconds";
+}
+
+void PrintTo(const LimitCase& c, std::ostream* os) {
+    *os << name_of(c);
 }
 
 class TickClockWait : public SimTest {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 
 #include "serial/serial.h"
@@ -23,6 +24,11 @@ struct SecondsCase {
     int64_t start_offset_us; // how far into a calendar second the machine starts
     int16_t seconds;
 };
+
+// Test names in listings show the case, not its bytes.
+void PrintTo(const SecondsCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // The first reading comes one step after the start, so these offsets put
 // it 1 ms into a second, half way, exactly as a second begins, and 1 us

@@ -2,6 +2,7 @@
 // caller's own traces, which it leaves as it found them.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,6 +70,11 @@ struct AlreadyWatchedCase {
     const char* name;
     bool older_hit_before; // the caller's trace was hit before the call
 };
+
+// Test names in listings show the case, not its bytes.
+void PrintTo(const AlreadyWatchedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WaitForTextAlreadyWatched : public WaitForText,
                                   public ::testing::WithParamInterface<AlreadyWatchedCase> {};

@@ -2,6 +2,7 @@
 // in register reads, serial_puts, and the modem lines a byte raises again.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "serial/serial.h"
@@ -58,6 +59,11 @@ struct PutcCase {
     long msr_reads;
     long lsr_reads;
 };
+
+// Test names in listings show the case, not its bytes.
+void PrintTo(const PutcCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const PutcCase PUTC_CASES[] = {
     {"CtsNeverOn", NEVER, false, NEVER, 1, LIMIT, 0},
