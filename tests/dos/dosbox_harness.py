@@ -151,6 +151,7 @@ def run_dosbox(programs, commands, serial1="dummy", serial2="dummy", far_end=Non
                 except subprocess.TimeoutExpired:
                     process.kill()
                     process.wait()
+                    keep_folder = True  # for a look at what the run left
                     raise AssertionError(f"DOSBox did not finish within {RUN_TIMEOUT} s "
                                          f"(files in {folder})")
                 finally:

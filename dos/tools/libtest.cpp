@@ -1,0 +1,118 @@
+// LIBTEST.COM: drives the serial library on the real hardware layer, on
+// COM1 at 19200 bits per second, against a far end that follows the same
+// sequence (tests/dos/library_in_dosbox.py). Prints one line per step;
+// the far end and the test read the rest from the line and the log file.
+//
+//   open, then wait for "GO" (the far end raises CTS first)
+//   send "HELLO FAR END\r\n" with serial_puts
+//   wait for "STOP" (the far end drops CTS first); one serial_putc must
+//   give up; drop DTR to tell the far end so
+//   wait for "RESUME" (CTS is back); serial_putc('Y') goes out
+//   serial_getc_timeout of 1 second with nothing arriving
+//   the log: LIBTEST.LOG, levels and values, a missing directory
+//   the heap: trace nodes until it runs out, then as many again
+//   a console break (int 23h) during the ring wait: another key, status 2
+//   the tick clock across midnight
+//   open again and leave the line up with serial_still_online; the
+//   program's end still gives the vectors back
+#include "app/tollspot.h"
+#include "dos/dos_calls.h"
+#include "dos/dos_platform.h"
+#include "log/log.h"
+#include "platform/console.h"
+#include "platform/services.h"
+#include "serial/serial.h"
+#include "trace/trace.h"
+
+namespace {
+
+constexpr int16_t PORT = 1;
+constexpr int16_t WAIT_LIMIT = 30; // seconds; a hang guard only
+
+int16_t open_port() {
+    return serial_open(PORT, 19200, PARITY_NONE, 8, 1);
+}
+
+void handshake_steps() {
+    con_printf("open %d\n", open_port());
+    con_printf("wait GO %d\n", wait_for_text(PORT, "GO", WAIT_LIMIT, 0));
+    serial_puts(PORT, "HELLO FAR END\r\n");
+    con_printf("wait STOP %d\n", wait_for_text(PORT, "STOP", WAIT_LIMIT, 0));
+    con_printf("putc without CTS %d\n", serial_putc('X'));
+    serial_set_dtr(0);
+    con_printf("wait RESUME %d\n", wait_for_text(PORT, "RESUME", WAIT_LIMIT, 0));
+    con_printf("putc %d\n", serial_putc('Y'));
+}
+
+void timeout_step() {
+    int32_t start = platform_ticks();
+    int16_t byte = serial_getc_timeout(PORT, 1);
+    con_printf("getc_timeout %d after %d ticks\n", byte, platform_ticks() - start);
+}
+
+void log_steps() {
+    con_printf("log_open %d\n", log_open("LIBTEST.LOG"));
+    log_file_level = 3;
+    log_text(1, "first line");
+    log_value(2, "value=", 42);
+    log_text(3, "indented 100%");
+    log_text(4, "not written");
+    log_value(0, "min", -2147483647L - 1);
+    con_printf("log_open missing directory %d\n", log_open("NODIR\\X.LOG"));
+    log_text(1, "still the same file");
+}
+
+void heap_step() {
+    int16_t first = 0;
+    while (trace_add("HEAP") == 0) {
+        ++first;
+    }
+    trace_clear();
+    int16_t again = 0;
+    while (trace_add("HEAP") == 0) {
+        ++again;
+    }
+    trace_clear();
+    con_printf("trace nodes %d then %d\n", first, again);
+}
+
+// DOS calls int 23h when it sees Ctrl-C or Ctrl-Break; do what it does.
+void break_step() {
+    asm volatile("int $0x23" : : : "memory");
+    con_printf("break survived, key waiting %d\n", platform_key_waiting());
+    con_printf("ring_wait %d\n", ring_wait(PORT));
+}
+
+// Midnight as the BIOS makes it: the tick counter goes from 0x1800AF back
+// to 0. Set it 3 ticks before, read the clock, set it 2 ticks after (the
+// emulated BIOS does not wrap on its own), read again: 5 ticks later.
+void midnight_step() {
+    constexpr uint32_t TICKS_PER_DAY = 0x1800B0;
+    far_poke32_atomic(0x40, 0x6C, TICKS_PER_DAY - 3);
+    int32_t before = platform_ticks();
+    far_poke32_atomic(0x40, 0x6C, 2);
+    int32_t after = platform_ticks();
+    con_printf("midnight: %d ticks later\n", after - before);
+}
+
+void still_online_step() {
+    con_printf("open again %d\n", open_port());
+    serial_still_online();
+}
+
+} // namespace
+
+int16_t dos_program(int16_t argc, char** argv) {
+    (void)argc;
+    (void)argv;
+    handshake_steps();
+    timeout_step();
+    log_steps();
+    heap_step();
+    break_step();
+    midnight_step();
+    still_online_step();
+    con_printf("end\n");
+    serial_release_at_exit();
+    return 0;
+}
