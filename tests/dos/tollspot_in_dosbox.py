@@ -126,7 +126,8 @@ CASES = [
     Case("port_3", "3 2400", OPEN_FAILED, 9, sim_words=["3", "2400"]),
     Case("port_named_com1", "COM1 2400", OPEN_FAILED, 9, sim_words=["COM1", "2400"]),
     Case("rate_0", "1 0", OPEN_FAILED, 9, sim_words=["1", "0"]),
-    Case("no_arguments", "", USAGE, 9, sim_words=[]),
+    # (tollspot-sim without words plays its default "2 19200".)
+    Case("no_arguments", "", USAGE, 9),
     Case("one_argument", "2", USAGE, 9, sim_words=["2"]),
     Case("three_arguments", "2 19200 x", USAGE, 9, sim_words=["2", "19200", "x"]),
     Case("both_in_quotes", '"2 19200"', USAGE, 9, sim_words=["2 19200"]),
