@@ -246,7 +246,7 @@ class Modemsim:
         self.port = free_tcp_port()
         self.process = subprocess.Popen(
             [modemsim_path(), "--tcp-listen", str(self.port), "--log", self.log_path]
-            + self.options, stdin=subprocess.DEVNULL)
+            + self.options, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
         deadline = time.monotonic() + 10
         while not _listening(self.port):
             if self.process.poll() is not None or time.monotonic() > deadline:
@@ -267,3 +267,14 @@ class Modemsim:
         if os.path.exists(self.log_path):
             with open(self.log_path, encoding="latin-1") as log:
                 self.log_text = log.read()
+
+    def line_states(self):
+        """The DTR and RTS changes modemsim logged, as the bits of the
+        nullmodem escapes."""
+        states = []
+        for line in self.log_text.splitlines():
+            words = line.split()
+            if len(words) == 4 and words[1] == "line" and words[2].startswith("DTR="):
+                states.append((DTR if words[2] == "DTR=1" else 0) |
+                              (RTS if words[3] == "RTS=1" else 0))
+        return states

@@ -65,7 +65,10 @@ def watch_lines(connection):
 
 
 def dtr_raised_then_dropped(peer):
-    states = peer.connection.line_states if peer.connection else []
+    if isinstance(peer, far_ends.Modemsim):
+        states = peer.line_states()
+    else:
+        states = peer.connection.line_states if peer.connection else []
     up = [i for i, s in enumerate(states) if s & (DTR | RTS) == DTR | RTS]
     assert up, f"DTR and RTS never seen up on the line: {states}"
     assert any(not s & DTR for s in states[up[0] + 1:]), \
@@ -106,7 +109,7 @@ class Case:
 
 CASES = [
     Case("ring_nullmodem", "2 19200", RING_SEEN, 1, far_end=ring_far_end, opens=2,
-         sim_words=["2", "19200"]),
+         far_end_check=dtr_raised_then_dropped, sim_words=["2", "19200"]),
     Case("ring_emulated_modem", "1 2400", RING_SEEN, 1, opens=1, far_end_port=1,
          far_end=lambda folder: far_ends.ModemClient(), far_end_check=modem_was_called),
     Case("silence", "2 19200", NOTHING, 0, opens=2,
@@ -211,6 +214,8 @@ def run_case(case):
     check_machine(case, result.check())
     if case.far_end_check:
         case.far_end_check(far_end)
+    if far_end is not None:
+        how += f"; far end: {type(far_end).__name__}"
     return how
 
 
