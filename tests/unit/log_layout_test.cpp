@@ -27,6 +27,11 @@ void PrintTo(const LayoutCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+// Longer than the console formatter's buffer.
+const std::string LONG_TEXT(300, 'L');
+const std::string LONG_FILE_LINE = "  " + LONG_TEXT + "-1\r\n";
+const std::string LONG_SCREEN_LINE = "  " + LONG_TEXT + " -1\n";
+
 const LayoutCase LAYOUT_CASES[] = {
     {"LevelFarBelowOne", -32768, "deep", {}, "deep\r\n", "deep\n"},
     {"LevelBelowZero", -5, "below zero", {}, "below zero\r\n", "below zero\n"},
@@ -47,6 +52,7 @@ const LayoutCase LAYOUT_CASES[] = {
     {"PercentSignsWithValue", 1, "%ld%%=", 5, "%ld%%=5\r\n", "%ld%%= 5\n"},
     {"EmbeddedLineFeed", 1, "two\nlines", {}, "two\nlines\r\n", "two\nlines\n"},
     {"EmbeddedLineFeedWithValue", 2, "n\n=", -1, " n\n=-1\r\n", " n\n= -1\n"},
+    {"LongText", 3, LONG_TEXT.c_str(), -1, LONG_FILE_LINE.c_str(), LONG_SCREEN_LINE.c_str()},
     {"EightBitText", 1, "caf\xE9 \x80\xFF", {}, "caf\xE9 \x80\xFF\r\n", "caf\xE9 \x80\xFF\n"},
 };
 
