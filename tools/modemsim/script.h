@@ -4,7 +4,8 @@
 //   ring           send one CR LF RING CR LF
 //   cts on|off     raise or drop CTS (TCP: a nullmodem line-state escape)
 //   dsr on|off     likewise DSR
-//   hangup         go away: close the line and exit
+//   hangup         go away: close the line and exit (what the other end
+//                  has not read yet is lost, as when a line drops)
 // Blank lines and lines starting with # are ignored.
 #pragma once
 

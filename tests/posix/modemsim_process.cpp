@@ -1,0 +1,108 @@
+#include "modemsim_process.h"
+
+#include <dirent.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace {
+const int HANG_GUARD_MS = 30000;
+}
+
+std::string read_whole_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+TempDir::TempDir() {
+    char name[] = "/tmp/tollspot-test-XXXXXX";
+    if (mkdtemp(name) == nullptr) {
+        throw std::runtime_error("mkdtemp");
+    }
+    path_ = name;
+}
+
+TempDir::~TempDir() {
+    if (DIR* dir = opendir(path_.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name != "." && name != "..") {
+                unlink(file(name).c_str());
+            }
+        }
+        closedir(dir);
+    }
+    rmdir(path_.c_str());
+}
+
+ModemSimProcess::ModemSimProcess(std::vector<std::string> args) {
+    char log_name[] = "/tmp/modemsim-log-XXXXXX";
+    int log_fd = mkstemp(log_name);
+    close(log_fd);
+    log_path_ = log_name;
+    args.insert(args.begin(), MODEMSIM_PATH);
+    args.push_back("--log");
+    args.push_back(log_path_);
+    std::vector<char*> argv;
+    for (std::string& a : args) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+
+    int out[2];
+    if (pipe(out) != 0) {
+        throw std::runtime_error("pipe");
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    if (posix_spawn(&pid_, MODEMSIM_PATH, &actions, nullptr, argv.data(), environ) != 0) {
+        throw std::runtime_error("cannot start modemsim");
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string line;
+    char c;
+    while (read(out[0], &c, 1) == 1 && c != '\n') {
+        line += c;
+    }
+    close(out[0]);
+    if (line.rfind("PTY ", 0) != 0) {
+        throw std::runtime_error("modemsim said: " + line);
+    }
+    device_ = line.substr(4);
+}
+
+ModemSimProcess::~ModemSimProcess() {
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    unlink(log_path_.c_str());
+}
+
+std::string ModemSimProcess::log() const {
+    return read_whole_file(log_path_);
+}
+
+bool ModemSimProcess::wait_log(const std::string& text) const {
+    for (int waited = 0; waited < HANG_GUARD_MS; waited += 10) {
+        if (log().find(text) != std::string::npos) {
+            return true;
+        }
+        usleep(10 * 1000);
+    }
+    return false;
+}

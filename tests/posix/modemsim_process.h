@@ -1,0 +1,39 @@
+// modemsim as a child process of a test, on a pty.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+class ModemSimProcess {
+public:
+    explicit ModemSimProcess(std::vector<std::string> args);
+    ~ModemSimProcess();
+    ModemSimProcess(const ModemSimProcess&) = delete;
+    ModemSimProcess& operator=(const ModemSimProcess&) = delete;
+
+    const std::string& device() const { return device_; }
+    std::string log() const;
+    // Waits (with a hang guard) until the log holds `text`.
+    bool wait_log(const std::string& text) const;
+
+private:
+    pid_t pid_ = -1;
+    std::string device_;
+    std::string log_path_;
+};
+
+// A fresh directory for lock files and logs, removed with its files.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+std::string read_whole_file(const std::string& path);
