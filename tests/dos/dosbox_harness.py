@@ -25,6 +25,17 @@ RUN_TIMEOUT = 90
 ERRORLEVELS = (255, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0)
 
 
+def program(name):
+    """The path of a built DOS program: TOLLSPOT.COM in TOLLSPOT_DOS_BIN
+    (build/dos), the test helpers in TOLLSPOT_DOS_TOOLS (build/dos/dos)."""
+    for variable in ("TOLLSPOT_DOS_BIN", "TOLLSPOT_DOS_TOOLS"):
+        folder = os.environ.get(variable)
+        if folder and os.path.exists(os.path.join(folder, name)):
+            return os.path.join(folder, name)
+    raise AssertionError(f"{name} not found: set TOLLSPOT_DOS_BIN and TOLLSPOT_DOS_TOOLS "
+                         "to the folders of the built .COM files")
+
+
 def errorlevel_chain(file_name="EL.TXT"):
     """Autoexec lines that append each level the last program reached,
     highest first: the file's first line is its errorlevel (10 means 10 to

@@ -8,7 +8,7 @@ One DOSBox run goes through LIBTEST's steps (dos/tools/libtest.cpp); the
 far end plays its side of them on the line. Every check below is reported
 on its own, then one 'N passed, N failed' line.
 
-Environment: TOLLSPOT_DOS_BIN (folder of the .COM files, required).
+Environment: TOLLSPOT_DOS_TOOLS (folder of the helper .COM files, required).
 """
 import os
 import re
@@ -89,10 +89,7 @@ def output_pattern():
 
 
 def run_library():
-    binaries = os.environ.get("TOLLSPOT_DOS_BIN")
-    if not binaries:
-        sys.exit("TOLLSPOT_DOS_BIN is not set (the folder holding LIBTEST.COM)")
-    programs = [os.path.join(binaries, name) for name in ("LIBTEST.COM", "CHECK.COM")]
+    programs = [harness.program(name) for name in ("LIBTEST.COM", "CHECK.COM")]
     commands = ["CHECK SAVE", "LIBTEST > OUT.TXT"] + harness.errorlevel_chain() + [
         "CHECK > CHK.TXT"]
     peer = far_ends.NullmodemPeer(far_end_side)

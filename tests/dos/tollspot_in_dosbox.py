@@ -11,8 +11,8 @@ keys still waiting). The output must be the command's exact texts with CR
 LF line ends and, where the sim build's tollspot-sim can play the same
 case, byte for byte what the sim prints (CR LF aside).
 
-Environment: TOLLSPOT_DOS_BIN (folder of the .COM files, required),
-TOLLSPOT_SIM (tollspot-sim; default build/host/sim/tollspot-sim).
+Environment: TOLLSPOT_DOS_BIN and TOLLSPOT_DOS_TOOLS (folders of TOLLSPOT.COM
+and of the helpers, required), TOLLSPOT_SIM (tollspot-sim; default build/host/sim/tollspot-sim).
 """
 import os
 import subprocess
@@ -110,6 +110,8 @@ class Case:
 CASES = [
     Case("ring_nullmodem", "2 19200", RING_SEEN, 1, far_end=ring_far_end, opens=2,
          far_end_check=dtr_raised_then_dropped, sim_words=["2", "19200"]),
+    Case("ring_com1_115200", "1 115200", RING_SEEN, 1, far_end=ring_far_end, far_end_port=1,
+         opens=1, far_end_check=dtr_raised_then_dropped),
     Case("ring_emulated_modem", "1 2400", RING_SEEN, 1, opens=1, far_end_port=1,
          far_end=lambda folder: far_ends.ModemClient(), far_end_check=modem_was_called),
     Case("silence", "2 19200", NOTHING, 0, opens=2,
@@ -138,13 +140,6 @@ CASES = [
 
 
 # Running one -------------------------------------------------------------
-
-def dos_bin():
-    folder = os.environ.get("TOLLSPOT_DOS_BIN")
-    if not folder:
-        sys.exit("TOLLSPOT_DOS_BIN is not set (the folder holding TOLLSPOT.COM)")
-    return folder
-
 
 def sim_path():
     path = os.environ.get("TOLLSPOT_SIM") or os.path.join(ROOT, "build", "host", "sim",
@@ -190,8 +185,7 @@ def check_machine(case, report):
 
 
 def run_case(case):
-    binaries = dos_bin()
-    programs = [os.path.join(binaries, name) for name in ("TOLLSPOT.COM", "KEYS.COM", "CHECK.COM")]
+    programs = [harness.program(name) for name in ("TOLLSPOT.COM", "KEYS.COM", "CHECK.COM")]
     commands = []
     if case.keys:
         commands.append("KEYS " + " ".join(case.keys))
@@ -200,10 +194,13 @@ def run_case(case):
     commands.append("CHECK > CHK.TXT")
 
     far_end_folder = harness.tempfile.mkdtemp(prefix="tollspot-far-end-")
-    far_end = case.far_end(far_end_folder) if case.far_end else None
-    result = harness.run_dosbox(programs, commands, serial1=case.serial1, serial2=case.serial2,
-                                far_end=far_end, far_end_port=case.far_end_port)
-    harness.shutil.rmtree(far_end_folder, ignore_errors=True)
+    try:
+        far_end = case.far_end(far_end_folder) if case.far_end else None
+        result = harness.run_dosbox(programs, commands, serial1=case.serial1,
+                                    serial2=case.serial2, far_end=far_end,
+                                    far_end_port=case.far_end_port)
+    finally:
+        harness.shutil.rmtree(far_end_folder, ignore_errors=True)
 
     out = result.file("OUT.TXT")
     assert out is not None, f"no OUT.TXT; DOSBox said:\n{result.dosbox_log}"
