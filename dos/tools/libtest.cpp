@@ -8,6 +8,8 @@
 //   wait for "STOP" (the far end drops CTS first); one serial_putc must
 //   give up; drop DTR to tell the far end so
 //   wait for "RESUME" (CTS is back); serial_putc('Y') goes out
+//   16383 bytes from the far end while nothing is taken (the buffer's
+//   capacity), arriving while the loop keeps calling DOS; then all taken
 //   serial_getc_timeout of 1 second with nothing arriving
 //   the log: LIBTEST.LOG, levels and values, a missing directory
 //   the heap: trace nodes until it runs out, then as many again
@@ -42,6 +44,22 @@ void handshake_steps() {
     serial_set_dtr(0);
     con_printf("wait RESUME %d\n", wait_for_text(PORT, "RESUME", WAIT_LIMIT, 0));
     con_printf("putc %d\n", serial_putc('Y'));
+}
+
+// The far end's bulk bytes: byte i is (i * 31 + 7) mod 256.
+void bulk_step() {
+    int32_t guard = tick_deadline(platform_ticks(), WAIT_LIMIT);
+    while (((rx_head - rx_tail) & RX_INDEX_MASK) != RX_INDEX_MASK && platform_ticks() <= guard) {
+        (void)platform_calendar_seconds(); // interrupts arrive inside DOS
+    }
+    uint16_t count = 0;
+    uint16_t wrong = 0;
+    for (int16_t byte; (byte = serial_getc()) != NO_BYTE; ++count) {
+        if (static_cast<uint16_t>(byte) != ((count * 31u + 7u) & 0xFFu)) {
+            ++wrong;
+        }
+    }
+    con_printf("bulk %u bytes, %u out of place\n", count, wrong);
 }
 
 void timeout_step() {
@@ -106,6 +124,7 @@ int16_t dos_program(int16_t argc, char** argv) {
     (void)argc;
     (void)argv;
     handshake_steps();
+    bulk_step();
     timeout_step();
     log_steps();
     heap_step();

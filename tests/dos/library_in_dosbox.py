@@ -32,6 +32,7 @@ EXPECTED_OUTPUT = (
     "putc without CTS 1\n"
     "wait RESUME 0\n"
     "putc 0\n"
+    "bulk 16383 bytes, 0 out of place\n"
     "getc_timeout -1 after {n} ticks\n"
     "log_open 0\n"
     "first line\n"                 # the screen copies: levels up to 1
@@ -45,6 +46,9 @@ EXPECTED_OUTPUT = (
     "midnight: {n} ticks later\n"
     "open again 0\n"
     "end\n")
+
+# As many bytes as the receive buffer holds, 0xFF among them.
+BULK = bytes((i * 31 + 7) & 0xFF for i in range(16383))
 
 LOG_BEFORE = b"an earlier run\r\n"
 LOG_EXPECTED = (LOG_BEFORE + b"first line\r\n value=42\r\n  indented 100%\r\n"
@@ -66,6 +70,8 @@ def far_end_side(connection):
         f"DTR never dropped after STOP: {connection.line_states}"
     connection.set_lines(CTS)
     connection.send(b"RESUME")
+    assert connection.wait_for_data(b"Y"), f"got {bytes(connection.data)!r}"
+    connection.send(BULK)
     connection.wait_closed(120)
 
 
