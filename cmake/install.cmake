@@ -1,0 +1,52 @@
+# cmake --install: the tollspot command and its man page, and the serial
+# library as a CMake package, so that a C++ client on Linux can do
+#   find_package(tollspot REQUIRED)
+#   target_link_libraries(client PRIVATE tollspot::linux)
+# and include "serial/serial.h", "trace/trace.h", "log/log.h".
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+# What a Linux client links: the core and the Linux platform call each
+# other, so they are linked as one group.
+add_library(tollspot_linux INTERFACE)
+target_link_libraries(tollspot_linux INTERFACE
+  "$<BUILD_INTERFACE:$<LINK_GROUP:RESCAN,tollspot_core,posix_platform>>"
+  "$<INSTALL_INTERFACE:$<LINK_GROUP:RESCAN,tollspot::tollspot_core,tollspot::posix_platform>>"
+  uart_model host_services)
+set_target_properties(tollspot_linux PROPERTIES EXPORT_NAME linux)
+
+install(TARGETS tollspot RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/docs/tollspot.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+install(TARGETS tollspot_core posix_platform uart_model host_services tollspot_linux
+  EXPORT tollspotTargets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tollspot)
+
+foreach(header
+    app/tollspot.h
+    serial/serial.h
+    serial/uart_registers.h
+    serial/hardware/hal.h
+    serial/hardware/model/uart_8250.h
+    trace/trace.h
+    log/log.h
+    platform/services.h
+    platform/console.h
+    platform/text.h)
+  get_filename_component(dir ${header} DIRECTORY)
+  install(FILES ${PROJECT_SOURCE_DIR}/${header}
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tollspot/${dir})
+endforeach()
+
+set(TOLLSPOT_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/tollspot)
+install(EXPORT tollspotTargets NAMESPACE tollspot:: DESTINATION ${TOLLSPOT_CMAKE_DIR})
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/tollspotConfig.cmake.in
+  ${CMAKE_CURRENT_BINARY_DIR}/tollspotConfig.cmake
+  INSTALL_DESTINATION ${TOLLSPOT_CMAKE_DIR})
+write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/tollspotConfigVersion.cmake
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES
+  ${CMAKE_CURRENT_BINARY_DIR}/tollspotConfig.cmake
+  ${CMAKE_CURRENT_BINARY_DIR}/tollspotConfigVersion.cmake
+  DESTINATION ${TOLLSPOT_CMAKE_DIR})

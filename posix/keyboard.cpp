@@ -1,6 +1,7 @@
 #include "keyboard.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -67,8 +68,12 @@ void keyboard_start() {
     if (fd < 0) {
         return;
     }
-    // A background job may not take the terminal (it would be stopped).
-    if (tcgetpgrp(fd) != getpgrp() || tcgetattr(fd, &keyboard.saved) != 0) {
+    // A background job may not take its controlling terminal (it would be
+    // stopped). A terminal that is not our controlling one has no
+    // foreground for us (tcgetpgrp fails) and is used as it is.
+    pid_t foreground = tcgetpgrp(fd);
+    bool background = foreground >= 0 && foreground != getpgrp();
+    if (background || tcgetattr(fd, &keyboard.saved) != 0) {
         if (keyboard.own_fd) {
             close(fd);
         }
@@ -88,6 +93,7 @@ void keyboard_start() {
     }
     keyboard.fd = fd;
     keyboard.raw = true;
+    atexit(keyboard_restore); // also for library clients with a main of their own
 }
 
 size_t keyboard_pump() {

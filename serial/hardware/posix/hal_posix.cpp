@@ -312,6 +312,11 @@ uint16_t lookup_com_base(int16_t n) {
         return 0;
     }
     connect_line_side(com);
+    static bool release_registered = false;
+    if (!release_registered) {
+        // Termios and locks given back at exit also for library clients.
+        release_registered = atexit(posix_lines_release_all) == 0;
+    }
     return com.base;
 }
 
