@@ -13,7 +13,9 @@
 //   serial_getc_timeout of 1 second with nothing arriving
 //   the log: LIBTEST.LOG, levels and values, a missing directory
 //   the heap: trace nodes until it runs out, then as many again
-//   a console break (int 23h) during the ring wait: another key, status 2
+//   a critical error (int 24h) is answered "fail"; a console break
+//   (int 23h) does not end the program and makes the ring wait end as by
+//   another key, status 2
 //   the tick clock across midnight
 //   open again and leave the line up with serial_still_online; the
 //   program's end still gives the vectors back
@@ -94,8 +96,12 @@ void heap_step() {
     con_printf("trace nodes %d then %d\n", first, again);
 }
 
-// DOS calls int 23h when it sees Ctrl-C or Ctrl-Break; do what it does.
+// DOS calls int 23h when it sees Ctrl-C or Ctrl-Break, and int 24h on a
+// critical error; do what it does.
 void break_step() {
+    uint16_t answer;
+    asm volatile("int $0x24" : "=a"(answer) : "a"(uint16_t{0x0000}), "D"(uint16_t{0x0002}) : "memory");
+    con_printf("critical error answer %d\n", answer & 0xFF);
     asm volatile("int $0x23" : : : "memory");
     con_printf("break survived, key waiting %d\n", platform_key_waiting());
     con_printf("ring_wait %d\n", ring_wait(PORT));

@@ -40,6 +40,7 @@ EXPECTED_OUTPUT = (
     "log_open missing directory 1\n"
     "still the same file\n"
     "trace nodes {n} then {n}\n"
+    "critical error answer 3\n"
     "break survived, key waiting 1\n"
     + RING_WAIT_BY_KEY +
     "ring_wait 2\n"
