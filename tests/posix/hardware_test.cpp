@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -45,9 +46,18 @@ protected:
         tcgetattr(master, &t);
         return t;
     }
+    // Writes a byte at the far end and waits until the tty has it (its
+    // input queue is shared by every descriptor of the slave).
     void arrive(char byte) {
         ASSERT_EQ(write(master, &byte, 1), 1);
-        usleep(20 * 1000); // the pty passes it on
+        int queued = 0;
+        for (int waited = 0; waited < 30000 && queued == 0; waited += 1) {
+            ioctl(slave, FIONREAD, &queued);
+            if (queued == 0) {
+                usleep(1000);
+            }
+        }
+        ASSERT_GT(queued, 0);
     }
     int master = -1, slave = -1;
     std::string device;

@@ -86,7 +86,8 @@ TEST_F(LibraryOnLinux, PtyLinesReadAsAModemWithoutACall) {
 TEST_F(LibraryOnLinux, FarEndGoneEndsWaitsByTheirLimits) {
     ModemSimProcess modem({"--pty", "--no-ring", "--script", script("wait 200\nhangup\n")});
     open_port(modem);
-    EXPECT_EQ(wait_for_text(2, "RING", 2, 0), 1);
+    ASSERT_TRUE(modem.wait_log("exit: script hung up"));
+    EXPECT_EQ(wait_for_text(2, "RING", 1, 0), 1);
     EXPECT_EQ(serial_getc_timeout(2, 0), NO_BYTE);
     EXPECT_EQ(serial_putc('A'), 1); // CTS reads off: given up, not hung
     EXPECT_EQ(serial_carrier(), 0);
