@@ -19,6 +19,7 @@ struct Keyboard {
     bool own_fd = false;
     bool ended = false; // the terminal hung up
     termios saved{};
+    termios ours{};
     volatile bool raw = false;
     posix_keys::KeyDecoder decoder;
 };
@@ -92,6 +93,7 @@ void keyboard_start() {
         return;
     }
     keyboard.fd = fd;
+    keyboard.ours = t;
     keyboard.raw = true;
     atexit(keyboard_restore); // also for library clients with a main of their own
 }
@@ -142,5 +144,17 @@ void keyboard_restore() {
     if (keyboard.raw) {
         keyboard.raw = false;
         tcsetattr(keyboard.fd, TCSANOW, &keyboard.saved);
+    }
+}
+
+void keyboard_suspend() {
+    if (keyboard.raw) {
+        tcsetattr(keyboard.fd, TCSANOW, &keyboard.saved);
+    }
+}
+
+void keyboard_resume() {
+    if (keyboard.raw) {
+        tcsetattr(keyboard.fd, TCSANOW, &keyboard.ours);
     }
 }

@@ -19,3 +19,7 @@ uint8_t keyboard_take_code();
 int keyboard_wait_fd();
 // Gives the terminal its settings back. Async-signal-safe.
 void keyboard_restore();
+// Ctrl-Z: the shell gets its terminal settings while we are stopped, and
+// ours come back when we continue. Async-signal-safe.
+void keyboard_suspend();
+void keyboard_resume();

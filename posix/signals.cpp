@@ -1,5 +1,6 @@
 #include "signals.h"
 
+#include <errno.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -23,6 +24,35 @@ void on_signal(int number) {
     pending_signal = number;
 }
 
+void on_stop(int);
+
+void handle_stop_signal() {
+    struct sigaction stop{};
+    stop.sa_handler = on_stop;
+    sigemptyset(&stop.sa_mask);
+    stop.sa_flags = SA_RESTART;
+    sigaction(SIGTSTP, &stop, nullptr);
+}
+
+// Ctrl-Z while the terminal is ours: give it back, stop as the default
+// action would, and take it again once continued.
+void on_stop(int) {
+    int saved_errno = errno;
+    keyboard_suspend();
+    struct sigaction default_action{};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    sigaction(SIGTSTP, &default_action, nullptr);
+    sigset_t stop_only;
+    sigemptyset(&stop_only);
+    sigaddset(&stop_only, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &stop_only, nullptr);
+    raise(SIGTSTP); // stopped here until SIGCONT
+    handle_stop_signal();
+    keyboard_resume();
+    errno = saved_errno;
+}
+
 const char* signal_name(int number) {
     switch (number) {
     case SIGINT: return "SIGINT";
@@ -42,6 +72,7 @@ void signals_install() {
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGHUP, &action, nullptr);
+    handle_stop_signal();
 }
 
 void signals_act_on_pending() {

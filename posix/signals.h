@@ -4,7 +4,9 @@
 // the traces, restores the terminal and the line, releases the locks,
 // says "tollspot: interrupted by SIGTERM; exiting with status 2" on
 // standard error and ends the program with status 2. A second signal
-// before that ends it at once (terminal restored, status 2).
+// before that ends it at once (terminal restored, status 2). SIGTSTP
+// (Ctrl-Z) gives the terminal its settings back while the program is
+// stopped.
 #pragma once
 
 void signals_install();

@@ -8,7 +8,7 @@ import termios
 import time
 import unittest
 
-from harness import (BANNER, PROMPT, ModemSim, Tollspot, dead_pid, hold_flock,
+from harness import (BANNER, HANG_GUARD, PROMPT, ModemSim, Tollspot, dead_pid, hold_flock,
                      line_speed, lock_file_text, set_line_speed)
 
 USAGE = ("?Illegal number of arguments.\a\n"
@@ -24,6 +24,14 @@ RING_LINE = "RING detected from modem; exiting with errorlevel 1!\n"
 SPACE_LINE = "Quitting and exiting with errorlevel 0!\n"
 KEY_LINE = "Key pressed; aborting and exiting with errorlevel 2!\n"
 TIMEOUT_LINE = "Nothing detected; exiting with errorlevel 0.\n"
+
+
+def wait_until(condition, timeout=HANG_GUARD):
+    deadline = time.monotonic() + timeout
+    while not condition():
+        if time.monotonic() > deadline:
+            raise AssertionError("condition never held")
+        time.sleep(0.01)
 
 
 class LockDirTest(unittest.TestCase):
@@ -184,8 +192,9 @@ class Signals(LockDirTest):
                 run = self.start(modem)
                 run.wait_for_prompt()
                 self.assertTrue(os.path.exists(self.lock_path(modem.device)))
-                # The keyboard is in raw mode now; the signal must undo it.
-                self.assertFalse(run.terminal_now()[3] & termios.ICANON)
+                # The keyboard goes to raw mode at the first key test; the
+                # signal must undo it.
+                wait_until(lambda: not run.terminal_now()[3] & termios.ICANON)
                 run.signal(number)
                 status, out, err = run.finish()
                 self.assertEqual(status, 2)
@@ -194,6 +203,19 @@ class Signals(LockDirTest):
                 self.assertEqual(run.terminal_now(), run.terminal_before)
                 self.assertFalse(os.path.exists(self.lock_path(modem.device)))
                 self.assertEqual(line_speed(modem.device), termios.B2400)
+
+    def test_stop_and_continue_give_the_terminal_back_meanwhile(self):
+        with ModemSim("--pty", "--no-ring") as modem:
+            run = self.start(modem)
+            run.wait_for_prompt()
+            wait_until(lambda: not run.terminal_now()[3] & termios.ICANON)
+            run.signal(signal.SIGTSTP)
+            wait_until(lambda: run.terminal_now() == run.terminal_before)
+            run.signal(signal.SIGCONT)
+            wait_until(lambda: not run.terminal_now()[3] & termios.ICANON)
+            run.type(b" ")
+            status, out, err = run.finish()
+        self.assertEqual((status, out, err), (0, BANNER + PROMPT + SPACE_LINE, ""))
 
     def test_terminal_and_line_restored_on_a_normal_exit(self):
         with ModemSim("--pty", "--no-ring") as modem:
