@@ -90,8 +90,10 @@ std::string take_uucp_lock(const std::string& device, UucpLock& lock) {
         if (errno != EEXIST) {
             break; // e.g. a file system without hard links: flock alone
         }
+        // Our own pid: this process has the device open already (as
+        // another port); a second opening must not take its lock away.
         pid_t owner = read_lock_pid(path);
-        if (owner != 0 && owner != getpid() && process_alive(owner)) {
+        if (owner != 0 && process_alive(owner)) {
             result = "locked by process " + std::to_string(owner);
             break;
         }

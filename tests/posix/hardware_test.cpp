@@ -150,3 +150,15 @@ TEST_F(HardwareOnLinux, MissingDeviceIsABiosWordOfZero) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(HardwareOnLinux, SameDeviceAsTheOtherPortIsRefusedAndKeepsItsLock) {
+    setenv("TOLLSPOT_COM1", device.c_str(), 1);
+    ASSERT_EQ(lookup_com_base(2), COM2);
+    EXPECT_EQ(lookup_com_base(1), 0);
+    std::string lock = locks.file("LCK.." + device.substr(device.rfind('/') + 1));
+    EXPECT_EQ(read_whole_file(lock).size(), 11u);
+}
+
+} // namespace
