@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# TOLLSPOT.COM, the real DOS program, in DOSBox against modemsim over a
+# null-modem cable. Needs DOSBox (scripts/install-deps.sh installs it).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if ! command -v dosbox >/dev/null; then
+  echo "(DOSBox is not installed: skipping the DOS demo)"
+  exit 0
+fi
+cmake --preset dos >/dev/null
+cmake --build --preset dos >/dev/null
+if [[ ! -x build/host/tools/modemsim/modemsim ]]; then
+  cmake --preset host >/dev/null
+  cmake --build --preset host --target modemsim >/dev/null
+fi
+echo "=== TOLLSPOT.COM in DOSBox: modemsim on COM2 rings 2 s after DTR rises ==="
+python3 scripts/demo_dos.py

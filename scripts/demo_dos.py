@@ -1,0 +1,36 @@
+#!/usr/bin/env python3
+"""TOLLSPOT.COM in DOSBox, its COM2 a null-modem cable to modemsim, the
+project's modem simulator, which rings as soon as the program raises DTR.
+Shows what the program printed, its errorlevel and what the modem saw."""
+import os
+import sys
+import tempfile
+
+root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(root, "tests", "dos"))
+os.environ.setdefault("TOLLSPOT_DOS_BIN", os.path.join(root, "build", "dos"))
+os.environ.setdefault("TOLLSPOT_DOS_TOOLS", os.path.join(root, "build", "dos", "dos"))
+
+import dosbox_harness  # noqa: E402
+import far_ends  # noqa: E402
+
+
+def main():
+    with tempfile.TemporaryDirectory() as work:
+        modem = far_ends.Modemsim(["--ring-when-dtr", "--first-ring", "2"],
+                                  os.path.join(work, "modem.log"))
+        command = "TOLLSPOT 2 19200"
+        result = dosbox_harness.run_dosbox(
+            [dosbox_harness.program("TOLLSPOT.COM")],
+            [f"{command} > OUT.TXT"] + dosbox_harness.errorlevel_chain(),
+            far_end=modem, far_end_port=2)
+        print(f"C:\\> {command}")
+        sys.stdout.write((result.file("OUT.TXT") or b"").decode("latin-1").replace("\r\n", "\n"))
+        print(f"=== errorlevel {result.errorlevel()} ===")
+        print("--- what the modem saw and did ---")
+        for line in modem.log_text.splitlines():
+            print("  " + line)
+
+
+if __name__ == "__main__":
+    main()
