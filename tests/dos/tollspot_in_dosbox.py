@@ -25,24 +25,16 @@ import dosbox_harness as harness  # noqa: E402
 import far_ends  # noqa: E402
 from far_ends import DTR, RTS  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from command_texts import (BANNER_START, KEY_LINE, OPEN_FAILED, PROMPT, RING_LINE,  # noqa: E402
+                           SPACE_LINE, TIMEOUT_LINE, USAGE)
+
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 
-BANNER_START = "TOLLSPOT -- "
-PROMPT = ("Waiting 7 seconds for RING from modem.  Hit space bar to\n"
-          "hurry up or press any other key to abort next operation.\n")
-USAGE = ("?Illegal number of arguments.\a\n"
-         "\nSpecify com port, then baud rate on the command line, eg:\n\n"
-         "  TOLLSPOT 2 19200\n\n"
-         "Error levels returned:  0 -- No RING; no keyboard abort (SUCCESS)\n"
-         "                        1 -- RING was detected from modem\n"
-         "                        2 -- Key pressed to abort callout\n"
-         "                        9 -- Parameter or program's error\n"
-         "\nExiting with errorlevel 9....\n")
-OPEN_FAILED = "?Couldn't initialize serial port; exiting with errorlevel 9!\n"
-RING_SEEN = PROMPT + "RING detected from modem; exiting with errorlevel 1!\n"
-NOTHING = PROMPT + "Nothing detected; exiting with errorlevel 0.\n"
-SPACE_BAR = PROMPT + "Quitting and exiting with errorlevel 0!\n"
-OTHER_KEY = PROMPT + "Key pressed; aborting and exiting with errorlevel 2!\n"
+RING_SEEN = PROMPT + RING_LINE
+NOTHING = PROMPT + TIMEOUT_LINE
+SPACE_BAR = PROMPT + SPACE_LINE
+OTHER_KEY = PROMPT + KEY_LINE
 
 # Keys as KEYS.COM takes them: scan code and character in one hex word.
 SPACE, LETTER_A, ESCAPE, ENTER = "3920", "1E61", "011B", "1C0D"

@@ -5,25 +5,15 @@ import shutil
 import signal
 import tempfile
 import termios
+import sys
 import time
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from command_texts import (KEY_LINE, OPEN_FAILED, RING_LINE, SPACE_LINE,  # noqa: E402
+                           TIMEOUT_LINE, USAGE)
 from harness import (BANNER, HANG_GUARD, PROMPT, ModemSim, Tollspot, dead_pid, hold_flock,
                      line_speed, lock_file_text, set_line_speed)
-
-USAGE = ("?Illegal number of arguments.\a\n"
-         "\nSpecify com port, then baud rate on the command line, eg:\n\n"
-         "  TOLLSPOT 2 19200\n\n"
-         "Error levels returned:  0 -- No RING; no keyboard abort (SUCCESS)\n"
-         "                        1 -- RING was detected from modem\n"
-         "                        2 -- Key pressed to abort callout\n"
-         "                        9 -- Parameter or program's error\n"
-         "\nExiting with errorlevel 9....\n")
-OPEN_FAILED = "?Couldn't initialize serial port; exiting with errorlevel 9!\n"
-RING_LINE = "RING detected from modem; exiting with errorlevel 1!\n"
-SPACE_LINE = "Quitting and exiting with errorlevel 0!\n"
-KEY_LINE = "Key pressed; aborting and exiting with errorlevel 2!\n"
-TIMEOUT_LINE = "Nothing detected; exiting with errorlevel 0.\n"
 
 
 def wait_until(condition, timeout=HANG_GUARD):

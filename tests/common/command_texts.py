@@ -1,0 +1,19 @@
+"""What the command says, byte for byte, for the process-level tests of
+every platform (the lines end in LF here; DOS adds the CR)."""
+
+BANNER_START = "TOLLSPOT -- "
+PROMPT = ("Waiting 7 seconds for RING from modem.  Hit space bar to\n"
+          "hurry up or press any other key to abort next operation.\n")
+USAGE = ("?Illegal number of arguments.\a\n"
+         "\nSpecify com port, then baud rate on the command line, eg:\n\n"
+         "  TOLLSPOT 2 19200\n\n"
+         "Error levels returned:  0 -- No RING; no keyboard abort (SUCCESS)\n"
+         "                        1 -- RING was detected from modem\n"
+         "                        2 -- Key pressed to abort callout\n"
+         "                        9 -- Parameter or program's error\n"
+         "\nExiting with errorlevel 9....\n")
+OPEN_FAILED = "?Couldn't initialize serial port; exiting with errorlevel 9!\n"
+RING_LINE = "RING detected from modem; exiting with errorlevel 1!\n"
+TIMEOUT_LINE = "Nothing detected; exiting with errorlevel 0.\n"
+SPACE_LINE = "Quitting and exiting with errorlevel 0!\n"
+KEY_LINE = "Key pressed; aborting and exiting with errorlevel 2!\n"
