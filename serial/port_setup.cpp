@@ -77,6 +77,9 @@ int16_t serial_open(int16_t com_port, int32_t baud_rate, int16_t parity, int16_t
 }
 
 void serial_start() {
+    if (port_base == 0) {
+        return; // nothing to start: hook nothing, touch no register
+    }
     rx_tail = 0;
     rx_head = 0;
     serial_hook_vectors();
@@ -84,6 +87,9 @@ void serial_start() {
 }
 
 void serial_enable_interrupts() {
+    if (port_base == 0) {
+        return;
+    }
     uint8_t keep_mask = port_base == COM1_STANDARD_BASE ? static_cast<uint8_t>(~PIC_IRQ4_BIT)
                                                         : static_cast<uint8_t>(~PIC_IRQ3_BIT);
     interrupts_off();

@@ -53,6 +53,11 @@ extern hw_vector saved_vector_0c;
 extern int16_t vectors_saved;
 extern int16_t vectors_hooked;
 
+// Without a selected port (port_base 0) nothing below touches a register
+// (base + n would be the DMA controller's ports on a PC): serial_putc
+// returns 1, serial_carrier and serial_ringing 0, and the others do
+// nothing, serial_start included (it then hooks no vector).
+
 // Port setup.
 int16_t serial_select_port(int16_t port);
 int16_t serial_set_baud(int32_t rate);

@@ -3,6 +3,9 @@
 #include "serial/uart_registers.h"
 
 void serial_disable_interrupts() {
+    if (port_base == 0) {
+        return;
+    }
     interrupts_off();
     // Mask both lines, whichever one the port uses.
     port_out(PIC_MASK, static_cast<uint8_t>(port_in(PIC_MASK) | PIC_IRQ3_BIT | PIC_IRQ4_BIT));
@@ -12,6 +15,9 @@ void serial_disable_interrupts() {
 }
 
 void serial_stop(int16_t keep_lines) {
+    if (port_base == 0) {
+        return;
+    }
     serial_disable_interrupts();
     if (keep_lines == 0) {
         port_out(port_base + UART_MCR, 0x00); // drop DTR and RTS: hang up
@@ -29,6 +35,9 @@ void serial_close(int16_t keep_lines) {
 }
 
 static void set_modem_control_bit(uint8_t bit, int16_t raise) {
+    if (port_base == 0) {
+        return;
+    }
     uint8_t value = port_in(port_base + UART_MCR);
     value = raise != 0 ? static_cast<uint8_t>(value | bit) : static_cast<uint8_t>(value & ~bit);
     port_out(port_base + UART_MCR, value);

@@ -16,6 +16,9 @@ static int16_t wait_for_status(uint8_t offset, uint8_t bit) {
 }
 
 int16_t serial_putc(uint8_t byte) {
+    if (port_base == 0) {
+        return 1;
+    }
     // The whole register: DTR, RTS and OUT2 up, so a line lowered by the
     // client comes back with the next byte.
     port_out(port_base + UART_MCR, MCR_OUT2 | MCR_RTS | MCR_DTR);
@@ -39,14 +42,23 @@ void serial_puts(int16_t port, const char* text) {
 }
 
 int16_t serial_carrier() {
+    if (port_base == 0) {
+        return 0;
+    }
     return static_cast<int16_t>(port_in(port_base + UART_MSR) & MSR_DCD);
 }
 
 int16_t serial_ringing() {
+    if (port_base == 0) {
+        return 0;
+    }
     return static_cast<int16_t>(port_in(port_base + UART_MSR) & MSR_RI);
 }
 
 void serial_still_online() {
+    if (port_base == 0) {
+        return;
+    }
     serial_disable_interrupts();
     con_eprintf("\nStill online.\n");
 }
