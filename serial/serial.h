@@ -37,7 +37,10 @@ struct LineSettings {
 
 // Module state, shared with the receive interrupt handler. The handler is
 // the only writer of rx_head; the main flow the only writer of rx_tail.
-// Each index changes by a single store of its wrapped value.
+// Each index changes by a single store of its wrapped value, so neither
+// side locks. volatile is enough on every platform: on DOS the handler is
+// a real interrupt, and no platform runs it on another thread (on Linux
+// the hardware layer runs it in the main flow when bytes arrive).
 extern uint16_t port_base;
 extern uint8_t rx_buffer[RX_BUFFER_SIZE];
 extern volatile uint16_t rx_head;

@@ -29,7 +29,11 @@ void trace_list();
 void trace_clear();
 int16_t trace_hit(const char* text);
 
-// Seconds to tick-clock ticks for the timed waits.
+// Seconds to tick-clock ticks for the timed waits. The deadline is
+// computed in double precision on every platform (18.2 as the nearest
+// double is a little less than 18.2, so 5 s from start gives start + 91,
+// 10 s start + 182) and truncated toward zero; a limit of n seconds has
+// passed once the tick clock reads more than the deadline.
 #define TICKS_PER_SECOND 18.2
 
 void wait_seconds(int16_t seconds);
