@@ -37,7 +37,7 @@ void serial_isr() {
 // side locks (the counts wrap together).
 uint16_t rx_overflows_reported = 0;
 
-static void report_overflows() {
+void serial_report_overflows() {
     while (rx_overflows_reported != rx_overflows) {
         rx_overflows_reported = static_cast<uint16_t>(rx_overflows_reported + 1u);
         con_printf("Buffer overflow in serial!%s\n", BELL);
@@ -45,7 +45,7 @@ static void report_overflows() {
 }
 
 int16_t serial_getc() {
-    report_overflows();
+    serial_report_overflows();
     uint16_t tail = rx_tail;
     if (rx_head == tail) {
         return NO_BYTE;

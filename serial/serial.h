@@ -75,6 +75,11 @@ void serial_enable_interrupts();
 void serial_isr();
 int16_t serial_getc();
 void serial_drain(int16_t port, uint8_t echo);
+// Prints "Buffer overflow in serial!" (with BEL) once for every byte the
+// handler dropped since the last reports. serial_getc calls it, and so
+// does serial_disable_interrupts once no more bytes can arrive, so that
+// no report is lost when the port is closed with bytes still unread.
+void serial_report_overflows();
 
 // Transmit and modem status.
 int16_t serial_putc(uint8_t byte);

@@ -12,6 +12,7 @@ void serial_disable_interrupts() {
     port_out(port_base + UART_IER, 0x00);
     port_out(port_base + UART_MCR, static_cast<uint8_t>(port_in(port_base + UART_MCR) & ~MCR_OUT2));
     interrupts_on();
+    serial_report_overflows();
 }
 
 void serial_stop(int16_t keep_lines) {

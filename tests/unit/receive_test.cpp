@@ -122,6 +122,15 @@ TEST_F(ReceivePath, FullBufferKeepsUnreadBytesAndReportsEachDroppedByte) {
         << "reported once only";
 }
 
+TEST_F(ReceivePath, OverflowsStillUnreportedAreReportedWhenThePortStops) {
+    sim::receive_now(pattern(RX_BUFFER_SIZE - 1));
+    sim::receive_now("X");
+    serial_close(0);
+    EXPECT_EQ(sim::stdout_text(), "Buffer overflow in serial!\a\n");
+    EXPECT_EQ(serial_getc(), pattern(1)[0]) << "the unread bytes are still there";
+    EXPECT_EQ(sim::stdout_text(), "Buffer overflow in serial!\a\n") << "reported once only";
+}
+
 TEST_F(ReceivePath, DrainWithoutEchoEmptiesSilently) {
     sim::receive_now("CR\r\nLF");
     serial_drain(2, 0);
