@@ -1,5 +1,6 @@
-// The simulated PC's hardware: port decode, the 8259, the interrupt flag,
-// the vector table, the BIOS table, and the script on virtual time.
+// The simulated PC's hardware: port decode, the wiring to the 8259 and
+// vector table models, the interrupt flag, the BIOS table, and the script
+// on virtual time.
 #include "sim/machine.h"
 
 #include <cstdio>
@@ -11,15 +12,7 @@ namespace sim {
 
 namespace {
 
-constexpr uint16_t PIC_COMMAND_PORT = 0x20;
-constexpr uint16_t PIC_MASK_PORT = 0x21;
-constexpr uint8_t PIC_NONSPECIFIC_EOI = 0x20;
-constexpr uint8_t PIC_SPECIFIC_EOI = 0x60; // | line
-
-// Routine tokens look like far pointers into a program segment; BIOS
-// values (bios_vector) lie in segment 0xF000, so the two never meet.
-constexpr hw_vector ROUTINE_TOKEN_BASE = 0x10000000u;
-constexpr hw_vector ROUTINE_TOKEN_STEP = 0x10u;
+constexpr uint16_t PIC_BASE = 0x20; // command port, then the mask register
 
 [[noreturn]] void fail(const char* what, unsigned value) {
     std::fprintf(stderr, "simulated PC: %s (0x%X)\n", what, value);
@@ -29,16 +22,12 @@ constexpr hw_vector ROUTINE_TOKEN_STEP = 0x10u;
 } // namespace
 
 hw_vector bios_vector(uint8_t number) {
-    return 0xF000FE00u + number; // F000:FE00 + n, one per vector
+    return model::VectorTable::bios_value(number);
 }
 
-Machine::Machine(const Config& config) : config_(config) {
+Machine::Machine(const Config& config) : config_(config), pic_(config.pic_mask) {
     bios_com_[0] = config.bios_com1;
     bios_com_[1] = config.bios_com2;
-    pic_mask_ = config.pic_mask;
-    for (int n = 0; n < 256; ++n) {
-        vectors_[n] = bios_vector(static_cast<uint8_t>(n));
-    }
     slots_.reserve(config.uarts.size());
     for (const UartSlot& s : config.uarts) {
         if (s.irq > 7) {
@@ -87,10 +76,8 @@ uint8_t Machine::port_read(uint16_t port) {
     uint8_t value = 0xFF; // nothing answers: the bus floats high
     if (Slot* s = slot_at(port)) {
         value = s->uart->read(static_cast<uint8_t>(port - s->base));
-    } else if (port == PIC_MASK_PORT) {
-        value = pic_mask_;
-    } else if (port == PIC_COMMAND_PORT) {
-        value = pic_requests_; // the request register, the 8259's default read
+    } else if (port == PIC_BASE || port == PIC_BASE + 1) {
+        value = pic_.read(static_cast<uint8_t>(port - PIC_BASE));
     }
     Event& e = record(EventKind::PortRead);
     e.port = port;
@@ -105,14 +92,8 @@ void Machine::port_write(uint16_t port, uint8_t value) {
     e.value = value;
     if (Slot* s = slot_at(port)) {
         s->uart->write(static_cast<uint8_t>(port - s->base), value);
-    } else if (port == PIC_MASK_PORT) {
-        pic_mask_ = value;
-    } else if (port == PIC_COMMAND_PORT) {
-        if (value == PIC_NONSPECIFIC_EOI) {
-            in_service_ = -1;
-        } else if ((value & 0xF8) == PIC_SPECIFIC_EOI && in_service_ == (value & 7)) {
-            in_service_ = -1;
-        }
+    } else if (port == PIC_BASE || port == PIC_BASE + 1) {
+        pic_.write(static_cast<uint8_t>(port - PIC_BASE), value);
     }
     if (write_hook_) {
         write_hook_(port, value);
@@ -136,25 +117,18 @@ void Machine::interrupts_on() {
 }
 
 hw_vector Machine::get_vector(uint8_t number) const {
-    return vectors_[number];
+    return vectors_.get(number);
 }
 
 void Machine::set_vector(uint8_t number, hw_vector handler) {
     Event& e = record(EventKind::VectorSet);
     e.vector = number;
     e.handler = handler;
-    vectors_[number] = handler;
+    vectors_.set(number, handler);
 }
 
 hw_vector Machine::vector_of(isr_routine routine) {
-    size_t i = 0;
-    while (i < routines_.size() && routines_[i] != routine) {
-        ++i;
-    }
-    if (i == routines_.size()) {
-        routines_.push_back(routine);
-    }
-    return ROUTINE_TOKEN_BASE + static_cast<hw_vector>(i + 1) * ROUTINE_TOKEN_STEP;
+    return vectors_.vector_of(routine);
 }
 
 uint16_t Machine::bios_word(int com) const {
@@ -170,19 +144,18 @@ void Machine::set_bios_word(int com, uint16_t base) {
 
 // --- the interrupt controller ------------------------------------------------
 
+// A line is up while any UART on it (or pulse_irq) holds it up.
 void Machine::irq_changed(uint8_t irq) {
-    bool level = false;
+    bool level = pulsing_ & (1u << irq);
     for (const Slot& s : slots_) {
         if (s.irq == irq && s.uart->irq_output()) {
             level = true;
         }
     }
-    uint8_t bit = static_cast<uint8_t>(1u << irq);
-    bool rising = level && !(line_levels_ & bit);
-    line_levels_ = static_cast<uint8_t>(level ? (line_levels_ | bit) : (line_levels_ & ~bit));
-    if (rising) {
-        pic_requests_ |= bit; // edge-triggered: latched until taken
-        settle();
+    uint8_t before = pic_.requests();
+    pic_.set_line(irq, level);
+    if (pic_.requests() & ~before) {
+        settle(); // a new request
     }
 }
 
@@ -190,44 +163,34 @@ void Machine::pulse_irq(uint8_t irq) {
     if (irq > 7) {
         fail("no such line on the master 8259", irq);
     }
-    pic_requests_ |= static_cast<uint8_t>(1u << irq);
-    settle();
+    uint8_t bit = static_cast<uint8_t>(1u << irq);
+    pulsing_ |= bit;
+    irq_changed(irq);
+    pulsing_ &= static_cast<uint8_t>(~bit);
+    irq_changed(irq);
 }
 
 int Machine::deliverable_irq() const {
-    if (!interrupt_flag_ || in_service_ >= 0) {
-        return -1;
-    }
-    uint8_t ready = pic_requests_ & static_cast<uint8_t>(~pic_mask_);
-    for (int irq = 0; irq < 8; ++irq) { // line 0 has the highest priority
-        if (ready & (1u << irq)) {
-            return irq;
-        }
-    }
-    return -1;
+    return interrupt_flag_ ? pic_.deliverable() : -1;
 }
 
 void Machine::take_interrupt(int irq) {
-    pic_requests_ &= static_cast<uint8_t>(~(1u << irq));
-    in_service_ = irq;
+    pic_.acknowledge(irq);
     uint8_t number = static_cast<uint8_t>(8 + irq);
-    hw_vector handler = vectors_[number];
+    hw_vector handler = vectors_.get(number);
     Event& e = record(EventKind::InterruptTaken);
     e.vector = number;
     e.handler = handler;
 
-    hw_vector offset = handler - ROUTINE_TOKEN_BASE;
-    size_t index = offset / ROUTINE_TOKEN_STEP;
-    bool ours = handler > ROUTINE_TOKEN_BASE && offset % ROUTINE_TOKEN_STEP == 0 &&
-                index >= 1 && index <= routines_.size();
-    if (!ours) {
-        // The BIOS default handler: it acknowledges the controller and
+    isr_routine routine = vectors_.routine_of(handler);
+    if (routine == nullptr) {
+        // The BIOS default handler: it sends the end of interrupt and
         // returns. It does not touch the UART, so its line stays up.
-        in_service_ = -1;
+        pic_.write(0, model::Pic8259::NON_SPECIFIC_EOI);
         return;
     }
     interrupt_flag_ = false; // the processor clears IF on entry
-    routines_[index - 1]();
+    routine();
     interrupt_flag_ = true;  // IRET gives back the flags of the interrupted code
 }
 

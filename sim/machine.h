@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "serial/hardware/model/pic_8259.h"
+#include "serial/hardware/model/vector_table.h"
 #include "sim/sim_pc.h"
 
 namespace sim {
@@ -48,9 +50,9 @@ public:
     // The script and the tests.
     model::Uart8250& uart(uint16_t base);
     void set_bios_word(int com, uint16_t base);
-    uint8_t pic_mask() const { return pic_mask_; }
-    uint8_t pic_requests() const { return pic_requests_; }
-    int in_service_irq() const { return in_service_; }
+    uint8_t pic_mask() const { return pic_.mask(); }
+    uint8_t pic_requests() const { return pic_.requests(); }
+    int in_service_irq() const { return pic_.highest_in_service(); }
     bool interrupt_flag() const { return interrupt_flag_; }
     void pulse_irq(uint8_t irq);
     void schedule(int64_t at_us, Scheduled what);
@@ -97,14 +99,11 @@ private:
     Config config_;
     std::vector<Slot> slots_;
     uint16_t bios_com_[2];
-    uint8_t pic_mask_;
-    uint8_t pic_requests_ = 0;  // the request latch, one bit per line
-    uint8_t line_levels_ = 0;   // the lines as they are now, for edges
-    int in_service_ = -1;       // the line in service, -1 none
+    model::Pic8259 pic_;
+    uint8_t pulsing_ = 0; // lines pulse_irq holds up, one bit per line
     bool interrupt_flag_ = true;
     bool settling_ = false;
-    hw_vector vectors_[256];
-    std::vector<isr_routine> routines_; // token i+1 runs routines_[i]
+    model::VectorTable vectors_;
 
     int64_t now_us_ = 0;
     std::multimap<int64_t, Scheduled> script_; // equal times keep their order

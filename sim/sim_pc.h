@@ -6,11 +6,13 @@
 // time and never depends on this machine's speed.
 //
 // The wiring is a real PC's: a UART's interrupt output (pending and OUT2)
-// raises its IRQ line at the 8259 (edge-triggered); the handler installed
-// on that line's vector (8 + IRQ: 0x0C for IRQ4, 0x0B for IRQ3) runs only
-// while the interrupt flag is on and the line is unmasked, at once when
-// those conditions all hold, else as soon as they do. No second interrupt
-// is taken while one is in service (until the handler returns).
+// raises its IRQ line at the 8259 (edge-triggered: the request follows the
+// line until it is taken, so one whose line drops first is withdrawn); the
+// handler installed on that line's vector (8 + IRQ: 0x0C for IRQ4, 0x0B
+// for IRQ3) runs only while the interrupt flag is on and the line is
+// unmasked, at once when those conditions all hold, else as soon as they
+// do. No interrupt is taken while a handler runs, nor one of the same or a
+// lower priority while one is in service (until its end of interrupt).
 //
 // Everything the program does to the machine is recorded on one timeline.
 #pragma once
@@ -78,10 +80,13 @@ uint8_t pic_mask();
 bool interrupts_enabled();
 hw_vector vector(uint8_t number);
 hw_vector bios_vector(uint8_t number); // what reset() installed
-void pulse_irq(uint8_t irq);           // raise and drop a line, no UART data
-// The 8259's request latch (bit n: IRQn raised and not yet taken) and the
-// line in service (taken, no end of interrupt yet; -1 when none). Reading
-// them here leaves nothing on the timeline.
+// Raise and drop a line, no UART data: taken if it can be at once, else
+// withdrawn. A line a UART holds up sees no edge.
+void pulse_irq(uint8_t irq);
+// The 8259's request register (bit n: IRQn rose, is still up and was not
+// yet taken) and the highest-priority line in service (taken, no end of
+// interrupt yet; -1 when none). Reading them here leaves nothing on the
+// timeline.
 uint8_t pic_requests();
 int in_service_irq();
 

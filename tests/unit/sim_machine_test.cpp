@@ -220,15 +220,28 @@ TEST_F(SimMachine, EdgeTriggeredRequests) {
     sim::receive_now("C", COM2);
     EXPECT_EQ(handler.runs, 2) << "a new edge";
     EXPECT_EQ(handler.got, "C");
+}
 
-    // A request is latched while masked and taken once unmasked.
+// As on the 8259A, a request follows its line until it is taken: held
+// while the UART keeps the line up, withdrawn when the line drops first.
+TEST_F(SimMachine, RequestFollowsItsLineUntilTaken) {
+    open_com2();
     port_out(0x21, 0xB8);
-    sim::pulse_irq(3);
-    EXPECT_EQ(handler.runs, 2);
-    EXPECT_EQ(sim::pic_requests(), 0x08);
+    sim::receive_now("A", COM2);
+    EXPECT_EQ(sim::pic_requests(), 0x08) << "held while masked";
     port_out(0x21, 0xB0);
-    EXPECT_EQ(handler.runs, 3);
+    EXPECT_EQ(handler.runs, 1) << "taken once unmasked";
     EXPECT_EQ(sim::pic_requests(), 0x00);
+
+    port_out(0x21, 0xB8);
+    sim::receive_now("B", COM2);
+    EXPECT_EQ(port_in(COM2), 'B'); // read before it was taken: the line drops
+    EXPECT_EQ(sim::pic_requests(), 0x00) << "withdrawn";
+    sim::pulse_irq(3);
+    EXPECT_EQ(sim::pic_requests(), 0x00) << "a pulse that cannot be taken at once";
+    port_out(0x21, 0xB0);
+    EXPECT_EQ(handler.runs, 1);
+    EXPECT_EQ(handler.got, "A");
 }
 
 TEST_F(SimMachine, BytesWhileServedAreTakenOneByOne) {
@@ -281,11 +294,13 @@ TEST_F(SimMachine, NoNestingEvenWhenTheHandlerEnablesInterrupts) {
 }
 
 TEST_F(SimMachine, LowerLineFirstAndBiosHandlersAcknowledgeThemselves) {
-    set_vector(0x0B, vector_of(test_isr));
+    open_com2();
+    port_out(COM1 + 4, 0x08); // COM1 on IRQ4, its vector still the BIOS's
+    port_out(COM1 + 1, 0x01);
     port_out(0x21, 0x00);
     interrupts_off();
-    sim::pulse_irq(4);
-    sim::pulse_irq(3);
+    sim::receive_now("x", COM1);
+    sim::receive_now("y", COM2);
     interrupts_on();
 
     std::vector<sim::Event> taken;
@@ -299,6 +314,9 @@ TEST_F(SimMachine, LowerLineFirstAndBiosHandlersAcknowledgeThemselves) {
     EXPECT_EQ(taken[1].vector, 0x0C);
     EXPECT_EQ(taken[1].handler, sim::bios_vector(0x0C)) << "still the BIOS's";
     EXPECT_EQ(sim::in_service_irq(), -1) << "the BIOS handler sent its end of interrupt";
+    sim::pulse_irq(4);
+    EXPECT_EQ(count(EventKind::InterruptTaken), 2) << "COM1 still holds the line up";
+    EXPECT_EQ(port_in(COM1), 'x');
     sim::pulse_irq(4);
     EXPECT_EQ(count(EventKind::InterruptTaken), 3);
 }

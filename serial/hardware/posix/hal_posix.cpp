@@ -1,9 +1,9 @@
 // The hardware layer on Linux: a PC-like machine around the 8250 model
 // whose line side is a real tty. Two UARTs at the PC's bases (0x3F8 on
-// IRQ4, 0x2F8 on IRQ3), an 8259-like controller (mask at 0x21, EOI at
-// 0x20), the processor's interrupt flag, a vector table and the BIOS
-// table, which opens the device of COMn ($TOLLSPOT_COMn, else
-// /dev/ttyS0 and /dev/ttyS1).
+// IRQ4, 0x2F8 on IRQ3), the 8259 model (mask at 0x21, EOI at 0x20), the
+// processor's interrupt flag, the vector table and the BIOS table, which
+// opens the device of COMn ($TOLLSPOT_COMn, else /dev/ttyS0 and
+// /dev/ttyS1).
 //
 // Interrupts run synchronously in the main thread: whenever the program
 // touches the machine (a port, interrupts_on, a clock reading or key test
@@ -15,28 +15,21 @@
 #include <stdlib.h>
 
 #include <string>
-#include <vector>
 
 #include "platform/services.h"
 #include "posix_lines.h"
 #include "serial/hardware/hal.h"
+#include "serial/hardware/model/pic_8259.h"
 #include "serial/hardware/model/uart_8250.h"
+#include "serial/hardware/model/vector_table.h"
 #include "serial/hardware/posix/com_line.h"
 
 namespace {
 
-const uint16_t PIC_COMMAND_PORT = 0x20;
-const uint16_t PIC_MASK_PORT = 0x21;
-const uint8_t NON_SPECIFIC_EOI = 0x20;
+const uint16_t PIC_BASE = 0x20; // command port, then the mask register
 const uint8_t MSR_OFFSET = 6;
 const uint8_t MCR_OFFSET = 4;
 const uint8_t MCR_OUT2 = 0x08;
-
-// What the vectors hold before the program changes them: distinct values
-// that stand for the BIOS's own handlers.
-const hw_vector BIOS_VECTOR_BASE = 0xF0000000u;
-// Values that vector_of gives: this plus the routine's index.
-const hw_vector ROUTINE_VECTOR_BASE = 0x00010000u;
 
 struct Com {
     uint16_t base;
@@ -45,29 +38,19 @@ struct Com {
     const char* default_device;
     model::Uart8250 uart;
     posix_hw::ComLine line;
-    bool irq_level = false;
     // The handler was on our IRQ's vector with OUT2 on: the port is in
     // use, and giving the vector back with OUT2 off closes the device.
     bool armed = false;
 };
 
 struct Machine {
-    Com coms[2] = {{0x3F8, 4, 1, "/dev/ttyS0", {}, {}, false, false},
-                   {0x2F8, 3, 2, "/dev/ttyS1", {}, {}, false, false}};
+    Com coms[2] = {{0x3F8, 4, 1, "/dev/ttyS0", {}, {}, false},
+                   {0x2F8, 3, 2, "/dev/ttyS1", {}, {}, false}};
     bool interrupt_flag = true;
-    uint8_t pic_mask = 0xB8; // IRQ3, IRQ4, IRQ5 and IRQ7 masked, as at boot
-    uint8_t pic_requests = 0;
-    uint8_t pic_in_service = 0;
-    hw_vector vectors[256];
-    std::vector<isr_routine> routines;
+    model::Pic8259 pic{0xB8}; // IRQ3, IRQ4, IRQ5 and IRQ7 masked, as at boot
+    model::VectorTable vectors;
     bool running = false; // feeding bytes or running a handler
     bool pumping = false;
-
-    Machine() {
-        for (int n = 0; n < 256; ++n) {
-            vectors[n] = BIOS_VECTOR_BASE + static_cast<hw_vector>(n);
-        }
-    }
 };
 
 Machine& machine() {
@@ -84,60 +67,25 @@ Com* com_at(uint16_t port) {
     return nullptr;
 }
 
-isr_routine routine_of(hw_vector value) {
-    Machine& m = machine();
-    if (value < ROUTINE_VECTOR_BASE || value >= ROUTINE_VECTOR_BASE + m.routines.size()) {
-        return nullptr;
-    }
-    return m.routines[value - ROUTINE_VECTOR_BASE];
-}
-
 bool handler_on_vector(const Com& com) {
-    return routine_of(machine().vectors[8 + com.irq]) != nullptr;
+    const model::VectorTable& vectors = machine().vectors;
+    return vectors.routine_of(vectors.get(static_cast<uint8_t>(8 + com.irq))) != nullptr;
 }
 
-// The IRQ line follows the UART's interrupt output; a rising edge is a
-// request, and a request whose line dropped again before it was served
-// is withdrawn.
+// The IRQ line follows the UART's interrupt output.
 void sample_irq(Com& com) {
-    Machine& m = machine();
-    bool level = com.uart.irq_output();
-    uint8_t bit = static_cast<uint8_t>(1u << com.irq);
-    if (level && !com.irq_level) {
-        m.pic_requests |= bit;
-    } else if (!level) {
-        m.pic_requests &= static_cast<uint8_t>(~bit);
-    }
-    com.irq_level = level;
-}
-
-// The request the controller would pass to the processor now, or -1.
-int deliverable_irq() {
-    Machine& m = machine();
-    uint8_t pending = static_cast<uint8_t>(m.pic_requests & ~m.pic_mask);
-    for (int irq = 0; irq < 8; ++irq) {
-        uint8_t higher_or_same = static_cast<uint8_t>((2u << irq) - 1u);
-        if (m.pic_in_service & higher_or_same) {
-            return -1; // one of equal or higher priority is being served
-        }
-        if (pending & (1u << irq)) {
-            return irq;
-        }
-    }
-    return -1;
+    machine().pic.set_line(com.irq, com.uart.irq_output());
 }
 
 void take_interrupt(int irq) {
     Machine& m = machine();
-    uint8_t bit = static_cast<uint8_t>(1u << irq);
-    m.pic_requests &= static_cast<uint8_t>(~bit);
-    m.pic_in_service |= bit;
-    isr_routine routine = routine_of(m.vectors[8 + irq]);
+    m.pic.acknowledge(irq);
+    isr_routine routine = m.vectors.routine_of(m.vectors.get(static_cast<uint8_t>(8 + irq)));
     m.interrupt_flag = false;
     if (routine != nullptr) {
         routine();
     } else {
-        m.pic_in_service &= static_cast<uint8_t>(~bit); // the BIOS's handler: EOI
+        m.pic.write(0, model::Pic8259::NON_SPECIFIC_EOI); // the BIOS's handler
     }
     m.interrupt_flag = true; // the return from the interrupt
 }
@@ -161,7 +109,7 @@ void run_machine() {
             }
             sample_irq(com);
         }
-        int irq = m.interrupt_flag ? deliverable_irq() : -1;
+        int irq = m.interrupt_flag ? m.pic.deliverable() : -1;
         if (irq >= 0) {
             take_interrupt(irq);
             for (Com& com : m.coms) {
@@ -223,10 +171,8 @@ uint8_t port_in(uint16_t port) {
             refresh_modem_inputs(*com);
         }
         value = com->uart.read(offset);
-    } else if (port == PIC_MASK_PORT) {
-        value = m.pic_mask;
-    } else if (port == PIC_COMMAND_PORT) {
-        value = m.pic_requests;
+    } else if (port == PIC_BASE || port == PIC_BASE + 1) {
+        value = m.pic.read(static_cast<uint8_t>(port - PIC_BASE));
     }
     run_machine();
     return value;
@@ -241,16 +187,8 @@ void port_out(uint16_t port, uint8_t value) {
         if (offset == MCR_OFFSET) {
             close_if_released(*com);
         }
-    } else if (port == PIC_MASK_PORT) {
-        m.pic_mask = value;
-    } else if (port == PIC_COMMAND_PORT && value == NON_SPECIFIC_EOI) {
-        // Ends the highest-priority interrupt in service.
-        for (int irq = 0; irq < 8; ++irq) {
-            if (m.pic_in_service & (1u << irq)) {
-                m.pic_in_service &= static_cast<uint8_t>(~(1u << irq));
-                break;
-            }
-        }
+    } else if (port == PIC_BASE || port == PIC_BASE + 1) {
+        m.pic.write(static_cast<uint8_t>(port - PIC_BASE), value);
     }
     run_machine();
 }
@@ -266,12 +204,12 @@ void interrupts_on() {
 }
 
 hw_vector get_vector(uint8_t vector) {
-    return machine().vectors[vector];
+    return machine().vectors.get(vector);
 }
 
 void set_vector(uint8_t vector, hw_vector handler) {
     Machine& m = machine();
-    m.vectors[vector] = handler;
+    m.vectors.set(vector, handler);
     for (Com& com : m.coms) {
         if (8 + com.irq == vector) {
             close_if_released(com);
@@ -281,14 +219,7 @@ void set_vector(uint8_t vector, hw_vector handler) {
 }
 
 hw_vector vector_of(isr_routine routine) {
-    Machine& m = machine();
-    for (size_t i = 0; i < m.routines.size(); ++i) {
-        if (m.routines[i] == routine) {
-            return ROUTINE_VECTOR_BASE + static_cast<hw_vector>(i);
-        }
-    }
-    m.routines.push_back(routine);
-    return ROUTINE_VECTOR_BASE + static_cast<hw_vector>(m.routines.size() - 1);
+    return machine().vectors.vector_of(routine);
 }
 
 uint16_t lookup_com_base(int16_t n) {
