@@ -2,14 +2,13 @@
 // serial_getc, in this process: the rate at which the backend moves bytes
 // from the tty through the UART model and the receive handler.
 #include <benchmark/benchmark.h>
-#include <pty.h>
 #include <stdlib.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <string>
 #include <thread>
 
+#include "pty_port.h"
 #include "serial/serial.h"
 #include "trace/trace.h"
 
@@ -18,20 +17,12 @@ namespace {
 const size_t BURST = 16 * 1024;
 
 void BM_Burst16K(benchmark::State& state) {
-    int master = -1, slave = -1;
-    char name[64];
-    openpty(&master, &slave, name, nullptr, nullptr);
-    termios raw{};
-    tcgetattr(master, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(master, TCSANOW, &raw);
-    char dir[] = "/tmp/tollspot-bench-XXXXXX";
-    setenv("TOLLSPOT_COM2", name, 1);
-    setenv("TOLLSPOT_LOCK_DIR", mkdtemp(dir), 1);
-    if (serial_open(2, 19200, PARITY_NONE, 8, 1) != 0) {
+    PtyPort port;
+    if (!port.opened()) {
         state.SkipWithError("cannot open the pty");
         return;
     }
+    const int master = port.master();
     std::string burst(BURST, 'x');
     for (auto _ : state) {
         std::thread writer([&] {
@@ -52,10 +43,6 @@ void BM_Burst16K(benchmark::State& state) {
         }
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * BURST));
-    serial_close(0);
-    close(master);
-    close(slave);
-    rmdir(dir);
 }
 BENCHMARK(BM_Burst16K)->Unit(benchmark::kMillisecond);
 

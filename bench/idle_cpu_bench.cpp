@@ -3,12 +3,12 @@
 // process (shorter, several runs). cpu_share is CPU seconds per second of
 // wall time: 1.0 would be a core spinning.
 #include <benchmark/benchmark.h>
-#include <pty.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include "pty_child.h"
+#include "pty_port.h"
 #include "serial/serial.h"
 #include "trace/trace.h"
 
@@ -33,13 +33,8 @@ void BM_CommandTimeOutCpu(benchmark::State& state) {
 BENCHMARK(BM_CommandTimeOutCpu)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 void BM_TimedWaitCpu(benchmark::State& state) {
-    int master = -1, slave = -1;
-    char name[64];
-    openpty(&master, &slave, name, nullptr, nullptr);
-    char dir[] = "/tmp/tollspot-bench-XXXXXX";
-    setenv("TOLLSPOT_COM2", name, 1);
-    setenv("TOLLSPOT_LOCK_DIR", mkdtemp(dir), 1);
-    if (serial_open(2, 19200, PARITY_NONE, 8, 1) != 0) {
+    PtyPort port;
+    if (!port.opened()) {
         state.SkipWithError("cannot open the pty");
         return;
     }
@@ -54,10 +49,6 @@ void BM_TimedWaitCpu(benchmark::State& state) {
         cpu_total += seconds_of(after.ru_utime) - seconds_of(before.ru_utime) +
                      seconds_of(after.ru_stime) - seconds_of(before.ru_stime);
     }
-    serial_close(0);
-    close(master);
-    close(slave);
-    rmdir(dir);
     state.counters["cpu_share"] = cpu_total / wall_total;
 }
 BENCHMARK(BM_TimedWaitCpu)->Iterations(3)->Unit(benchmark::kMillisecond);
