@@ -1,33 +1,12 @@
 // One timeline event as a line of text, for test failure messages.
 #include <cstdio>
 
+#include "host/printable.h"
 #include "sim/sim_pc.h"
 
 namespace sim {
 
-namespace {
-
-std::string printable(const std::string& text) {
-    std::string out;
-    char hex[8];
-    for (unsigned char c : text) {
-        if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\\') {
-            out += "\\\\";
-        } else if (c < 0x20 || c >= 0x7F) {
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
-} // namespace
+using host::printable;
 
 std::string describe(const Event& e) {
     char line[160];

@@ -4,11 +4,12 @@
 
 #include <string>
 
+#include "host/printable.h"
+
 namespace modemsim {
 
 std::string unescape(const std::string& text);
-// Bytes as a printable text for the log: printable ASCII as is, the rest
-// as \r \n or \xNN.
-std::string printable(const std::string& bytes);
+// Bytes as a printable text for the log.
+using host::printable;
 
 } // namespace modemsim
