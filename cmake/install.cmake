@@ -5,15 +5,7 @@
 # and include "serial/serial.h", "trace/trace.h", "log/log.h".
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
-
-# What a Linux client links: the core and the Linux platform call each
-# other, so they are linked as one group.
-add_library(tollspot_linux INTERFACE)
-target_link_libraries(tollspot_linux INTERFACE
-  "$<BUILD_INTERFACE:$<LINK_GROUP:RESCAN,tollspot_core,posix_platform>>"
-  "$<INSTALL_INTERFACE:$<LINK_GROUP:RESCAN,tollspot::tollspot_core,tollspot::posix_platform>>"
-  uart_model host_services)
-set_target_properties(tollspot_linux PROPERTIES EXPORT_NAME linux)
+# (tollspot_linux, the target clients link, is defined in posix/CMakeLists.txt.)
 
 install(TARGETS tollspot RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/docs/tollspot.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
