@@ -61,7 +61,9 @@ void put_signed(Sink& sink, long value) {
 } // namespace
 
 void con_vprintf(int16_t handle, const char* format, va_list args) {
-    Sink sink{handle, {}, 0};
+    Sink sink; // the buffer is filled before it is read: no need to clear it
+    sink.handle = handle;
+    sink.used = 0;
     for (const char* p = format; *p != '\0'; ++p) {
         if (*p != '%') {
             put(sink, *p);
