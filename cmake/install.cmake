@@ -18,7 +18,7 @@ install(TARGETS tollspot_core posix_platform uart_model host_services tollspot_l
 foreach(header
     app/tollspot.h
     serial/serial.h
-    serial/uart_registers.h
+    serial/hardware/registers.h
     serial/hardware/hal.h
     serial/hardware/model/uart_8250.h
     trace/trace.h

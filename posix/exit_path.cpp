@@ -3,7 +3,7 @@
 #include <stdlib.h>
 
 #include "posix/keyboard.h"
-#include "serial/hardware/posix/posix_lines.h"
+#include "posix/posix_lines.h"
 #include "serial/serial.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "posix/keyboard.h"
 #include "posix/signals.h"
-#include "serial/hardware/posix/posix_lines.h"
+#include "posix/posix_lines.h"
 #include "serial/serial.h"
 
 namespace {

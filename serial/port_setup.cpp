@@ -1,6 +1,6 @@
 // Port selection from the BIOS table, rate and line format, and opening.
 #include "serial/serial.h"
-#include "serial/uart_registers.h"
+#include "serial/hardware/registers.h"
 
 uint16_t port_base = 0;
 static const int32_t UART_CLOCK_RATE = 115200;

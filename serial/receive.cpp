@@ -1,7 +1,7 @@
 // The receive interrupt handler and the ring buffer it fills.
 #include "platform/console.h"
 #include "serial/serial.h"
-#include "serial/uart_registers.h"
+#include "serial/hardware/registers.h"
 
 uint8_t rx_buffer[RX_BUFFER_SIZE];
 volatile uint16_t rx_head = 0;

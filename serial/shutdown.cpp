@@ -1,6 +1,6 @@
 // Taking the port down in order, and the modem lines DTR and RTS.
 #include "serial/serial.h"
-#include "serial/uart_registers.h"
+#include "serial/hardware/registers.h"
 
 void serial_disable_interrupts() {
     if (port_base == 0) {

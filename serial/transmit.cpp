@@ -1,7 +1,7 @@
 // Polled transmit with CTS handshake, and the modem status queries.
 #include "platform/console.h"
 #include "serial/serial.h"
-#include "serial/uart_registers.h"
+#include "serial/hardware/registers.h"
 
 // Reads `offset` until `bit` is set, at most TX_POLL_LIMIT times.
 // Returns 0 when the bit came, 1 when the wait ran out.

@@ -1,6 +1,6 @@
 // Hooking interrupt vectors 0x0B and 0x0C and giving them back.
 #include "serial/serial.h"
-#include "serial/uart_registers.h"
+#include "serial/hardware/registers.h"
 
 hw_vector saved_vector_0b = 0;
 hw_vector saved_vector_0c = 0;

@@ -22,7 +22,7 @@
 #include "serial/hardware/model/pic_8259.h"
 #include "serial/hardware/model/uart_8250.h"
 #include "serial/hardware/model/vector_table.h"
-#include "serial/hardware/posix/com_line.h"
+#include "posix/com_line.h"
 
 namespace {
 
