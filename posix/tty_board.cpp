@@ -1,157 +1,130 @@
-// The hardware layer on Linux: a PC-like machine around the 8250 model
-// whose line side is a real tty. Two UARTs at the PC's bases (0x3F8 on
-// IRQ4, 0x2F8 on IRQ3), the 8259 model (mask at 0x21, EOI at 0x20), the
-// processor's interrupt flag, the vector table and the BIOS table, which
-// opens the device of COMn ($TOLLSPOT_COMn, else /dev/ttyS0 and
-// /dev/ttyS1).
+// The machine of the Linux build: the PC board shared with the simulated
+// PC (two UARTs at 0x3F8 on IRQ4 and 0x2F8 on IRQ3, the 8259, the
+// interrupt flag, the vector table, the BIOS table), whose line side is a
+// real tty per UART. Reading the BIOS word of COMn opens the device of
+// COMn ($TOLLSPOT_COMn, else /dev/ttyS0 and /dev/ttyS1); the word is 0
+// when it cannot be opened, with one stderr line saying why.
 //
-// Interrupts run synchronously in the main thread: whenever the program
-// touches the machine (a port, interrupts_on, a clock reading or key test
-// through posix_lines_pump) the received bytes are handed to the UART one
-// at a time, each as soon as its receive register is empty, and a UART
-// interrupt that the gate lets through (interrupt flag on, IRQ unmasked,
-// IER, OUT2; edge-triggered, one at a time until its end of interrupt)
-// runs the handler on the IRQ's vector, as on a PC.
+// Interrupts run synchronously in the main flow: whenever the program
+// touches the board (a port, interrupts_on) or a clock or key service
+// calls posix_lines_pump, what the ttys received is handed to the UARTs
+// one byte at a time, each as soon as the receive register is empty, and
+// the handler runs as it would on a PC.
 #include <stdlib.h>
 
 #include <string>
 
 #include "platform/services.h"
-#include "posix_lines.h"
-#include "serial/hardware/hal.h"
-#include "serial/hardware/model/pic_8259.h"
-#include "serial/hardware/model/uart_8250.h"
-#include "serial/hardware/model/vector_table.h"
 #include "posix/com_line.h"
+#include "posix/exit_path.h"
+#include "posix/posix_lines.h"
+#include "posix/signals.h"
+#include "serial/hardware/registers.h"
+#include "serial/hardware/sim/pc_board.h"
 
 namespace {
 
-const uint16_t PIC_BASE = 0x20; // command port, then the mask register
-const uint8_t MSR_OFFSET = 6;
-const uint8_t MCR_OFFSET = 4;
-const uint8_t MCR_OUT2 = 0x08;
-
 struct Com {
-    uint16_t base;
-    uint8_t irq;
     int number;
     const char* default_device;
-    model::Uart8250 uart;
     posix_hw::ComLine line;
     // The handler was on our IRQ's vector with OUT2 on: the port is in
     // use, and giving the vector back with OUT2 off closes the device.
     bool armed = false;
 };
 
-struct Machine {
-    Com coms[2] = {{0x3F8, 4, 1, "/dev/ttyS0", {}, {}, false},
-                   {0x2F8, 3, 2, "/dev/ttyS1", {}, {}, false}};
-    bool interrupt_flag = true;
-    model::Pic8259 pic{0xB8}; // IRQ3, IRQ4, IRQ5 and IRQ7 masked, as at boot
-    model::VectorTable vectors;
-    bool running = false; // feeding bytes or running a handler
-    bool pumping = false;
+class TtyBoard : private board::BoardWatcher {
+public:
+    // IRQ3, IRQ4, IRQ5 and IRQ7 masked (0xB8), as at boot; the BIOS words
+    // stay 0 until a device opens.
+    TtyBoard()
+        : board_({{COM1_STANDARD_BASE, 4}, {COM2_STANDARD_BASE, 3}}, 0xB8, 0, 0) {
+        board_.set_watcher(this);
+    }
+
+    board::PcBoard& board() { return board_; }
+    Com& com(size_t index) { return coms_[index]; }
+    size_t pump();
+    void hang_up();
+    void release_all();
+
+private:
+    void before_access() override { pump_lines(); }
+    void before_read(uint16_t port) override;
+    void after_write(uint16_t port, uint8_t value) override;
+    void vector_set(uint8_t number, hw_vector handler) override;
+    void bios_read(int com) override;
+    bool deliver_one() override;
+
+    size_t pump_lines();
+    model::Uart8250& uart(size_t index) { return board_.uart_at(index); }
+    int index_of_register(uint16_t port, uint8_t reg) const;
+    bool handler_on_vector(size_t index) const;
+    void close_if_released(size_t index);
+    void open_line(size_t index);
+
+    board::PcBoard board_;
+    Com coms_[2] = {{1, "/dev/ttyS0", {}, false}, {2, "/dev/ttyS1", {}, false}};
 };
 
-Machine& machine() {
-    static Machine* the_machine = new Machine(); // lives until the process ends
-    return *the_machine;
+TtyBoard& tty_board() {
+    static TtyBoard* the_board = new TtyBoard(); // lives until the process ends
+    return *the_board;
 }
 
-Com* com_at(uint16_t port) {
-    for (Com& com : machine().coms) {
-        if (port >= com.base && port < com.base + 8) {
-            return &com;
+// The UART whose register `reg` is at `port`, or -1.
+int TtyBoard::index_of_register(uint16_t port, uint8_t reg) const {
+    for (size_t i = 0; i < 2; ++i) {
+        if (port == board_.slot(i).base + reg) {
+            return static_cast<int>(i);
         }
     }
-    return nullptr;
+    return -1;
 }
 
-bool handler_on_vector(const Com& com) {
-    const model::VectorTable& vectors = machine().vectors;
-    return vectors.routine_of(vectors.get(static_cast<uint8_t>(8 + com.irq))) != nullptr;
+bool TtyBoard::handler_on_vector(size_t index) const {
+    return board_.routine_on(static_cast<uint8_t>(VECTOR_IRQ0 + board_.slot(index).irq)) != nullptr;
 }
 
-// The IRQ line follows the UART's interrupt output.
-void sample_irq(Com& com) {
-    machine().pic.set_line(com.irq, com.uart.irq_output());
-}
-
-void take_interrupt(int irq) {
-    Machine& m = machine();
-    m.pic.acknowledge(irq);
-    isr_routine routine = m.vectors.routine_of(m.vectors.get(static_cast<uint8_t>(8 + irq)));
-    m.interrupt_flag = false;
-    if (routine != nullptr) {
-        routine();
-    } else {
-        m.pic.write(0, model::Pic8259::NON_SPECIFIC_EOI); // the BIOS's handler
+void TtyBoard::before_read(uint16_t port) {
+    int index = index_of_register(port, UART_MSR);
+    if (index < 0) {
+        return;
     }
-    m.interrupt_flag = true; // the return from the interrupt
+    posix_hw::ModemInputs in = coms_[index].line.modem_inputs();
+    model::Uart8250& u = uart(static_cast<size_t>(index));
+    u.set_cts(in.cts);
+    u.set_dsr(in.dsr);
+    u.set_ri(in.ri);
+    u.set_dcd(in.dcd);
 }
 
-// Hands queued bytes to the UARTs and serves the interrupts they raise,
-// until nothing more can happen without the program.
-void run_machine() {
-    Machine& m = machine();
-    if (m.running) {
-        return; // a handler is running: it finishes first
+void TtyBoard::after_write(uint16_t port, uint8_t) {
+    int index = index_of_register(port, UART_MCR);
+    if (index >= 0) {
+        close_if_released(static_cast<size_t>(index));
     }
-    m.running = true;
-    for (;;) {
-        bool progress = false;
-        for (Com& com : m.coms) {
-            auto& queue = com.line.queue();
-            if (!queue.empty() && !com.uart.data_ready()) {
-                com.uart.receive(queue.front());
-                queue.pop_front();
-                progress = true;
-            }
-            sample_irq(com);
-        }
-        int irq = m.interrupt_flag ? m.pic.deliverable() : -1;
-        if (irq >= 0) {
-            take_interrupt(irq);
-            for (Com& com : m.coms) {
-                sample_irq(com);
-            }
-            progress = true;
-        }
-        if (!progress) {
-            break;
+}
+
+void TtyBoard::vector_set(uint8_t number, hw_vector) {
+    for (size_t i = 0; i < 2; ++i) {
+        if (VECTOR_IRQ0 + board_.slot(i).irq == number) {
+            close_if_released(i);
         }
     }
-    m.running = false;
 }
 
 // Closes the device once the port is given up: the handler is no longer
 // on the IRQ's vector and OUT2 is off.
-void close_if_released(Com& com) {
-    bool in_use = handler_on_vector(com) && (com.uart.modem_control() & MCR_OUT2);
+void TtyBoard::close_if_released(size_t index) {
+    Com& c = coms_[index];
+    bool in_use = handler_on_vector(index) && (uart(index).modem_control() & MCR_OUT2);
     if (in_use) {
-        com.armed = true;
-    } else if (com.armed && !handler_on_vector(com) && !(com.uart.modem_control() & MCR_OUT2)) {
-        com.armed = false;
-        com.line.close();
+        c.armed = true;
+    } else if (c.armed && !handler_on_vector(index) && !(uart(index).modem_control() & MCR_OUT2)) {
+        c.armed = false;
+        c.line.close();
     }
-}
-
-void refresh_modem_inputs(Com& com) {
-    posix_hw::ModemInputs in = com.line.modem_inputs();
-    com.uart.set_cts(in.cts);
-    com.uart.set_dsr(in.dsr);
-    com.uart.set_ri(in.ri);
-    com.uart.set_dcd(in.dcd);
-}
-
-void connect_line_side(Com& com) {
-    model::LineSide side;
-    side.transmit = [&com](uint8_t byte) { com.line.write_byte(byte); };
-    side.line_settings = [&com](uint16_t divisor, uint8_t line_control) {
-        com.line.apply_settings(divisor, line_control);
-    };
-    side.modem_control = [&com](uint8_t modem_control) { com.line.apply_modem_control(modem_control); };
-    com.uart.set_line_side(side);
 }
 
 void report_open_failure(const std::string& device, const std::string& reason) {
@@ -159,117 +132,101 @@ void report_open_failure(const std::string& device, const std::string& reason) {
     platform_write(CONSOLE_STDERR, line.data(), static_cast<uint16_t>(line.size()));
 }
 
-} // namespace
-
-uint8_t port_in(uint16_t port) {
-    posix_lines_pump();
-    Machine& m = machine();
-    uint8_t value = 0xFF; // nothing decodes this port
-    if (Com* com = com_at(port)) {
-        uint8_t offset = static_cast<uint8_t>(port - com->base);
-        if (offset == MSR_OFFSET) {
-            refresh_modem_inputs(*com);
-        }
-        value = com->uart.read(offset);
-    } else if (port == PIC_BASE || port == PIC_BASE + 1) {
-        value = m.pic.read(static_cast<uint8_t>(port - PIC_BASE));
+void TtyBoard::bios_read(int number) {
+    size_t index = static_cast<size_t>(number - 1);
+    if (!coms_[index].line.is_open()) {
+        open_line(index);
     }
-    run_machine();
-    return value;
+    board_.set_bios_word(number, coms_[index].line.is_open() ? board_.slot(index).base : 0);
 }
 
-void port_out(uint16_t port, uint8_t value) {
-    posix_lines_pump();
-    Machine& m = machine();
-    if (Com* com = com_at(port)) {
-        uint8_t offset = static_cast<uint8_t>(port - com->base);
-        com->uart.write(offset, value);
-        if (offset == MCR_OFFSET) {
-            close_if_released(*com);
-        }
-    } else if (port == PIC_BASE || port == PIC_BASE + 1) {
-        m.pic.write(static_cast<uint8_t>(port - PIC_BASE), value);
-    }
-    run_machine();
-}
-
-void interrupts_off() {
-    machine().interrupt_flag = false;
-}
-
-void interrupts_on() {
-    machine().interrupt_flag = true;
-    posix_lines_pump();
-    run_machine();
-}
-
-hw_vector get_vector(uint8_t vector) {
-    return machine().vectors.get(vector);
-}
-
-void set_vector(uint8_t vector, hw_vector handler) {
-    Machine& m = machine();
-    m.vectors.set(vector, handler);
-    for (Com& com : m.coms) {
-        if (8 + com.irq == vector) {
-            close_if_released(com);
-        }
-    }
-    run_machine();
-}
-
-hw_vector vector_of(isr_routine routine) {
-    return machine().vectors.vector_of(routine);
-}
-
-uint16_t lookup_com_base(int16_t n) {
-    if (n != 1 && n != 2) {
-        return 0;
-    }
-    Com& com = machine().coms[n - 1];
-    if (com.line.is_open()) {
-        return com.base;
-    }
-    std::string variable = "TOLLSPOT_COM" + std::to_string(n);
+void TtyBoard::open_line(size_t index) {
+    Com& c = coms_[index];
+    std::string variable = "TOLLSPOT_COM" + std::to_string(c.number);
     const char* configured = getenv(variable.c_str());
     if (configured != nullptr && *configured == '\0') {
-        report_open_failure("COM" + std::to_string(n), "no device (" + variable + " is empty)");
-        return 0;
+        report_open_failure("COM" + std::to_string(c.number), "no device (" + variable + " is empty)");
+        return;
     }
-    std::string device = configured != nullptr ? configured : com.default_device;
-    std::string reason = com.line.open(device, com.uart.divisor(), com.uart.line_control());
+    std::string device = configured != nullptr ? configured : c.default_device;
+    model::Uart8250& u = uart(index);
+    std::string reason = c.line.open(device, u.divisor(), u.line_control());
     if (!reason.empty()) {
         report_open_failure(device, reason);
-        return 0;
+        return;
     }
-    connect_line_side(com);
-    static bool release_registered = false;
-    if (!release_registered) {
-        // Termios and locks given back at exit also for library clients.
-        release_registered = atexit(posix_lines_release_all) == 0;
+    model::LineSide side;
+    side.transmit = [&c](uint8_t byte) { c.line.write_byte(byte); };
+    side.line_settings = [&c](uint16_t divisor, uint8_t line_control) {
+        c.line.apply_settings(divisor, line_control);
+    };
+    side.modem_control = [&c](uint8_t modem_control) { c.line.apply_modem_control(modem_control); };
+    u.set_line_side(side);
+    // Termios and locks given back at exit and on a signal, also for
+    // library clients.
+    exit_path_install();
+    signals_install_for_library();
+}
+
+// Hands a received byte to a UART whose receive register is empty.
+bool TtyBoard::deliver_one() {
+    bool delivered = false;
+    for (size_t i = 0; i < 2; ++i) {
+        auto& queue = coms_[i].line.queue();
+        if (!queue.empty() && !uart(i).data_ready()) {
+            uint8_t byte = queue.front();
+            queue.pop_front();
+            uart(i).receive(byte);
+            delivered = true;
+        }
     }
-    return com.base;
+    return delivered;
+}
+
+size_t TtyBoard::pump_lines() {
+    size_t taken = 0;
+    for (Com& c : coms_) {
+        taken += c.line.read_available();
+    }
+    return taken;
+}
+
+size_t TtyBoard::pump() {
+    if (board_.busy()) {
+        return 0; // a handler is running: it finishes first
+    }
+    size_t taken = pump_lines();
+    board_.settle();
+    return taken;
+}
+
+void TtyBoard::hang_up() {
+    for (Com& c : coms_) {
+        c.line.hang_up();
+    }
+}
+
+void TtyBoard::release_all() {
+    for (Com& c : coms_) {
+        c.armed = false;
+        c.line.release();
+    }
+}
+
+} // namespace
+
+board::PcBoard& board::current() {
+    return tty_board().board();
 }
 
 size_t posix_lines_pump() {
-    Machine& m = machine();
-    if (m.pumping || m.running) {
-        return 0;
-    }
-    m.pumping = true;
-    size_t taken = 0;
-    for (Com& com : m.coms) {
-        taken += com.line.read_available();
-    }
-    m.pumping = false;
-    run_machine();
-    return taken;
+    return tty_board().pump();
 }
 
 int posix_lines_wait_fds(pollfd* fds, int capacity) {
     int count = 0;
-    for (Com& com : machine().coms) {
-        int fd = com.line.wait_fd();
+    for (size_t i = 0; i < 2; ++i) {
+        int fd = tty_board().com(i).line.wait_fd();
         if (fd >= 0 && count < capacity) {
             fds[count++] = pollfd{fd, POLLIN, 0};
         }
@@ -277,18 +234,10 @@ int posix_lines_wait_fds(pollfd* fds, int capacity) {
     return count;
 }
 
-int posix_lines_backlog() {
-    for (Com& com : machine().coms) {
-        if (!com.line.queue().empty()) {
-            return 1;
-        }
-    }
-    return 0;
+void posix_lines_hang_up() {
+    tty_board().hang_up();
 }
 
 void posix_lines_release_all() {
-    for (Com& com : machine().coms) {
-        com.armed = false;
-        com.line.close();
-    }
+    tty_board().release_all();
 }
