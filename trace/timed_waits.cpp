@@ -14,9 +14,13 @@ static int16_t time_passed(int32_t deadline) {
     return platform_ticks() > deadline;
 }
 
+// The calendar clock wraps (a signed 32-bit count of seconds): readings
+// are compared by their signed distance modulo 2^32, which holds across
+// the wrap and never overflows.
 void wait_seconds(int16_t seconds) {
-    int32_t deadline = platform_calendar_seconds() + seconds + 1;
-    while (platform_calendar_seconds() < deadline) {
+    uint32_t deadline = static_cast<uint32_t>(platform_calendar_seconds()) +
+                        static_cast<uint32_t>(static_cast<int32_t>(seconds)) + 1u;
+    while (static_cast<uint32_t>(platform_calendar_seconds()) - deadline >= 0x80000000u) {
     }
 }
 

@@ -2,6 +2,7 @@
 // wait, their texts, statuses and clean-up orders.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -72,6 +73,41 @@ TEST_F(RingWait, SilenceTimesOutAfterMoreThanSixAndAtMostSevenSeconds) {
         EXPECT_LE(waited, 7.01) << "offset " << offset_us; // + one clock step
         expect_closed_and_freed();
         EXPECT_LT(output_index(TIMED_OUT), close_begins());
+    }
+}
+
+// The calendar clock is a signed 32-bit count: in January 2038 it wraps
+// from 2147483647 to -2147483648 (Linux's time() in 32 bits). A wait that
+// begins 3 s before the wrap must still find a RING after 2 s and time
+// out after 7.
+TEST_F(RingWait, CalendarWrapDuringTheWait) {
+    const int32_t three_seconds_before_the_wrap = INT32_MAX - 2;
+    struct Case {
+        const char* name;
+        bool ring;
+        int status;
+        const char* line;
+    };
+    for (const Case& c : {Case{"RING at 2 s", true, 1, RING_SEEN}, Case{"silence", false, 0, TIMED_OUT}}) {
+        SCOPED_TRACE(c.name);
+        sim::Config config;
+        config.calendar_start = three_seconds_before_the_wrap;
+        start(config);
+        if (c.ring) {
+            sim::receive_at(2.0, "\r\nRING\r\n");
+        }
+        EXPECT_EQ(run(), c.status);
+        EXPECT_EQ(said(), std::string(PROMPT) + c.line);
+        double waited = sim::now_us() / 1e6;
+        if (c.ring) {
+            EXPECT_GT(waited, 2.0);
+            EXPECT_LT(waited, 2.1);
+        } else {
+            EXPECT_GT(waited, 6.0);
+            EXPECT_LE(waited, 7.01);
+            EXPECT_LT(sim::calendar_readings().back(), 0) << "the wait went past the wrap";
+        }
+        expect_closed_and_freed();
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <ostream>
 #include <string>
 
@@ -80,6 +81,23 @@ TEST_F(WaitSecondsPlain, NegativeCountReturnsAfterOneFurtherReading) {
         ClockReadings readings;
         wait_seconds(seconds);
         EXPECT_EQ(readings.calendar().size(), 2u) << seconds << " s";
+    }
+}
+
+// The calendar clock wraps from 2147483647 to -2147483648 (January 2038
+// for Linux's time() in 32 bits): a wait across the wrap lasts as long
+// as any other.
+TEST_F(WaitSecondsPlain, LastsAsLongAcrossTheCalendarWrap) {
+    for (int32_t start_at : {INT32_MAX - 2, INT32_MAX}) {
+        sim::Config config;
+        config.calendar_start = start_at;
+        start(config);
+        int64_t before = sim::now_us();
+        wait_seconds(3);
+        int64_t lasted = sim::now_us() - before;
+        EXPECT_GT(lasted, 3 * SECOND_US) << start_at;
+        EXPECT_LE(lasted, 4 * SECOND_US) << start_at;
+        EXPECT_LT(sim::calendar_readings().back(), 0) << "past the wrap";
     }
 }
 
