@@ -4,9 +4,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "line_settings.h"
 #include "serial/hardware/registers.h"
@@ -21,6 +26,48 @@ const int WRITE_WAIT_MS = 2000;
 
 bool no_such_line(int error) {
     return error == ENOTTY || error == EINVAL;
+}
+
+// The controlling terminal's device number (field 7 of /proc/self/stat),
+// or 0 when the process has none.
+dev_t controlling_terminal() {
+    std::ifstream file("/proc/self/stat");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    size_t end_of_name = text.rfind(')');
+    if (end_of_name == std::string::npos) {
+        return 0;
+    }
+    std::istringstream fields(text.substr(end_of_name + 1));
+    std::string state;
+    long parent = 0, group = 0, session = 0;
+    unsigned long tty_nr = 0;
+    if (!(fields >> state >> parent >> group >> session >> tty_nr) || tty_nr == 0) {
+        return 0;
+    }
+    unsigned major_number = (tty_nr >> 8) & 0xFFF;
+    unsigned minor_number = (tty_nr & 0xFF) | ((tty_nr >> 12) & 0xFFF00);
+    return makedev(major_number, minor_number);
+}
+
+// Whether `fd` is the terminal this program runs on: /dev/tty, the
+// controlling terminal by its own name, or the terminal of a standard
+// descriptor. Driving it as a modem line would leave the user's terminal
+// raw at the line's rate.
+bool is_own_terminal(int fd) {
+    struct stat line{};
+    if (fstat(fd, &line) != 0 || !S_ISCHR(line.st_mode)) {
+        return false;
+    }
+    if (line.st_rdev == makedev(5, 0) || line.st_rdev == controlling_terminal()) {
+        return true;
+    }
+    for (int standard = 0; standard <= 2; ++standard) {
+        struct stat s{};
+        if (isatty(standard) && fstat(standard, &s) == 0 && s.st_rdev == line.st_rdev) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -42,6 +89,8 @@ std::string ComLine::open(const std::string& device, uint16_t divisor, uint8_t l
     }
     if (tcgetattr(fd, &saved_) != 0) {
         reason = errno == ENOTTY ? "not a terminal" : std::strerror(errno);
+    } else if (is_own_terminal(fd)) {
+        reason = "the terminal this program runs on, not a modem line";
     } else {
         reason = posix_lock::take_flock(fd);
     }
@@ -85,7 +134,14 @@ void ComLine::hang_up() {
 }
 
 void ComLine::mark_gone() {
+    if (gone_) {
+        return;
+    }
     gone_ = true;
+    // Said at once, so that a wait that goes on to its time-out does not
+    // pass for a check that was made.
+    std::string line = "tollspot: " + device_ + ": the line went away; nothing more can be received\n";
+    (void)!::write(2, line.data(), line.size());
 }
 
 void ComLine::apply_settings(uint16_t divisor, uint8_t line_control) {
@@ -176,19 +232,26 @@ void ComLine::write_byte(uint8_t byte) {
     }
 }
 
-size_t ComLine::read_available() {
+uint8_t ComLine::take_queued() {
+    uint8_t byte = queue_.front();
+    queue_.pop_front();
+    return byte;
+}
+
+size_t ComLine::read_available(size_t budget) {
     if (fd_ < 0 || gone_) {
         return 0;
     }
     size_t taken = 0;
     uint8_t buffer[4096];
-    for (;;) {
-        ssize_t n = ::read(fd_, buffer, sizeof buffer);
+    while (taken < budget) {
+        size_t want = std::min(sizeof buffer, budget - taken);
+        ssize_t n = ::read(fd_, buffer, want);
         if (n > 0) {
             queue_.insert(queue_.end(), buffer, buffer + n);
             taken += static_cast<size_t>(n);
-            if (static_cast<size_t>(n) < sizeof buffer) {
-                return taken;
+            if (static_cast<size_t>(n) < want) {
+                return taken; // all there was
             }
             continue;
         }
@@ -203,6 +266,7 @@ size_t ComLine::read_available() {
         mark_gone();
         return taken;
     }
+    return taken;
 }
 
 } // namespace posix_hw

@@ -1,6 +1,9 @@
 // One serial device behind a UART: opened with its locks, set up through
-// termios, its modem lines driven and read, received bytes collected in a
-// host-side queue, and everything given back on close.
+// termios, its modem lines driven and read, received bytes taken from the
+// device only as far as the program has room for them (the rest waits in
+// the kernel: a pty holds its writer back, a serial driver buffers), and
+// everything given back on close. A device that goes away while open is
+// reported once on stderr, naming it.
 #pragma once
 
 #include <termios.h>
@@ -25,7 +28,9 @@ public:
     ComLine& operator=(const ComLine&) = delete;
 
     // Takes the UUCP lock, opens (O_RDWR | O_NOCTTY | O_NONBLOCK), checks
-    // that it is a terminal, takes the flock and puts it in raw mode.
+    // that it is a terminal and not the program's own (its controlling
+    // terminal, or the one on stdin, stdout or stderr), takes the flock
+    // and puts it in raw mode.
     // Returns an empty string, or the reason it failed (nothing is left
     // held then).
     std::string open(const std::string& device, uint16_t divisor, uint8_t line_control);
@@ -46,10 +51,12 @@ public:
     // Blocks until the byte is written or a bounded wait for room ran out.
     void write_byte(uint8_t byte);
 
-    // Moves what the device has now into the queue, without waiting.
-    // Returns the number of bytes taken.
-    size_t read_available();
-    std::deque<uint8_t>& queue() { return queue_; }
+    // Moves what the device has now into the queue, at most `budget`
+    // bytes, without waiting. Returns the number of bytes taken.
+    size_t read_available(size_t budget);
+    size_t queued() const { return queue_.size(); }
+    // The oldest queued byte, removed; only while queued() > 0.
+    uint8_t take_queued();
     // The descriptor to wait on for input, or -1.
     int wait_fd() const { return fd_ >= 0 && !gone_ ? fd_ : -1; }
 

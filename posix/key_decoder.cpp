@@ -66,15 +66,23 @@ uint8_t console_function_key(char letter) {
 
 } // namespace
 
+void KeyDecoder::push(uint8_t code) {
+    if (codes_.size() < MAX_CODES) {
+        codes_.push_back(code);
+    }
+}
+
 void KeyDecoder::emit_key(uint8_t scan_code) {
-    codes_.push_back(0);
-    codes_.push_back(scan_code);
+    if (codes_.size() + 2 <= MAX_CODES) {
+        codes_.push_back(0);
+        codes_.push_back(scan_code);
+    }
     pending_.clear();
 }
 
 void KeyDecoder::emit_raw() {
     for (char c : pending_) {
-        codes_.push_back(static_cast<uint8_t>(c));
+        push(static_cast<uint8_t>(c));
     }
     pending_.clear();
 }
@@ -88,7 +96,7 @@ void KeyDecoder::feed(uint8_t byte) {
         if (byte == ESC) {
             pending_ += static_cast<char>(byte);
         } else {
-            codes_.push_back(byte);
+            push(byte);
         }
         return;
     }

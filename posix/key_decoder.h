@@ -10,6 +10,10 @@
 // are ignored). A sequence it does not know is passed on byte for byte.
 // A lone ESC is 0x1B: the caller says when no more bytes followed it
 // (flush_pending).
+//
+// Like a PC's keyboard buffer it holds a bounded number of codes
+// (MAX_CODES): keys typed while it is full are dropped, whole (never one
+// code of a two-code key), so a flood of keys costs no memory.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +24,11 @@ namespace posix_keys {
 
 class KeyDecoder {
 public:
+    static const size_t MAX_CODES = 32;
+
     void feed(uint8_t byte);
+    // Whether another key would be kept.
+    bool has_room() const { return codes_.size() + 2 <= MAX_CODES; }
     // Nothing more came after an incomplete sequence: pass its bytes on.
     void flush_pending();
     bool pending() const { return !pending_.empty(); }
@@ -30,6 +38,7 @@ private:
     void finish_sequence();
     void emit_key(uint8_t scan_code);
     void emit_raw();
+    void push(uint8_t code);
 
     std::string pending_;
     std::deque<uint8_t> codes_;

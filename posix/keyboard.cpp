@@ -98,26 +98,26 @@ void keyboard_start() {
     atexit(keyboard_restore); // also for library clients with a main of their own
 }
 
+// At most two reads a call, whatever the terminal sends: a flood of keys
+// never holds the program.
 size_t keyboard_pump() {
-    if (keyboard.fd < 0 || keyboard.ended) {
+    if (keyboard.fd < 0 || keyboard.ended || !keyboard.decoder.has_room()) {
         return 0;
     }
-    size_t taken = 0;
     int n = read_now(0);
+    size_t taken = n > 0 ? static_cast<size_t>(n) : 0;
     // An ESC is either a key of its own or the start of a sequence whose
     // rest is on its way: wait a moment for the rest.
-    while (n >= 0 && keyboard.decoder.pending()) {
-        taken += static_cast<size_t>(n);
+    if (n >= 0 && keyboard.decoder.pending()) {
         n = read_now(ESCAPE_WAIT_MS);
         if (n == 0) {
             keyboard.decoder.flush_pending(); // nothing followed
         }
+        taken += n > 0 ? static_cast<size_t>(n) : 0;
     }
     if (n < 0) {
         keyboard.ended = true;
         keyboard.decoder.flush_pending();
-    } else {
-        taken += static_cast<size_t>(n);
     }
     return taken;
 }
@@ -137,7 +137,7 @@ uint8_t keyboard_take_code() {
 }
 
 int keyboard_wait_fd() {
-    return keyboard.ended ? -1 : keyboard.fd;
+    return keyboard.ended || !keyboard.decoder.has_room() ? -1 : keyboard.fd;
 }
 
 void keyboard_restore() {

@@ -11,11 +11,12 @@
 // Takes the terminal on the first call; later calls do nothing.
 void keyboard_start();
 // Reads what the terminal has (never waits, apart from a short look for
-// the rest of an escape sequence). Returns the number of bytes read.
+// the rest of an escape sequence; at most two reads, and none while the
+// decoder's buffer is full). Returns the number of bytes read.
 size_t keyboard_pump();
 bool keyboard_code_waiting();
 uint8_t keyboard_take_code();
-// The terminal's descriptor to wait on, or -1.
+// The terminal's descriptor to wait on, or -1 (none, or no room for keys).
 int keyboard_wait_fd();
 // Gives the terminal its settings back. Async-signal-safe.
 void keyboard_restore();

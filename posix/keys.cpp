@@ -1,20 +1,16 @@
 // The key test and key read of the platform services.
 #include "platform/services.h"
 #include "posix/keyboard.h"
-#include "posix/poll_point.h"
 #include "posix/signals.h"
 
-namespace {
-// How long an idle key test may wait for a key or a byte.
-const int KEY_TEST_WAIT_MS = 10;
-} // namespace
-
+// Never waits (the clock readings do): what the terminal has is read
+// now, so that a key beats the bytes in the receive buffer.
 int16_t platform_key_waiting() {
     keyboard_start();
     if (keyboard_code_waiting()) {
         return 1;
     }
-    poll_point(KEY_TEST_WAIT_MS);
+    keyboard_pump();
     return keyboard_code_waiting() ? 1 : 0;
 }
 

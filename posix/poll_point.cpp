@@ -2,8 +2,6 @@
 
 #include <poll.h>
 
-#include <algorithm>
-
 #include "posix/keyboard.h"
 #include "posix/posix_lines.h"
 #include "posix/signals.h"
@@ -11,33 +9,24 @@
 
 namespace {
 
-// Calls that find nothing to do before the platform starts to wait.
-const unsigned IDLE_CALLS_BEFORE_WAITING = 100;
-// The longest wait of one call.
-const int MAX_WAIT_MS = 10;
+// A caller that has seen a reading twice is polling the clock.
+const unsigned READINGS_BEFORE_WAITING = 2;
 
-unsigned idle_calls = 0;
-uint16_t last_waiting = 0;
+struct Repeats {
+    int32_t last = 0;
+    unsigned count = 0;
+};
+
+Repeats repeats[2];
+
+void take_input() {
+    posix_lines_pump();
+    keyboard_pump();
+}
 
 } // namespace
 
-void poll_point(int max_wait_ms) {
-    if (signals_pending()) {
-        return; // the program is on its way out: never wait
-    }
-    size_t activity = posix_lines_pump() + keyboard_pump();
-    // The program taking bytes out of the receive buffer counts as work.
-    uint16_t waiting = serial_rx_waiting();
-    bool consuming = waiting != last_waiting;
-    last_waiting = waiting;
-    if (activity > 0 || consuming) {
-        idle_calls = 0;
-        return;
-    }
-    if (idle_calls < IDLE_CALLS_BEFORE_WAITING) {
-        ++idle_calls;
-        return;
-    }
+void poll_point_wait(int ms_to_change) {
     pollfd fds[4];
     int count = posix_lines_wait_fds(fds, 2);
     if (int fd = keyboard_wait_fd(); fd >= 0) {
@@ -46,8 +35,29 @@ void poll_point(int max_wait_ms) {
     if (int fd = signals_wake_fd(); fd >= 0) {
         fds[count++] = pollfd{fd, POLLIN, 0};
     }
-    poll(fds, static_cast<nfds_t>(count), std::clamp(max_wait_ms, 0, MAX_WAIT_MS));
-    if (posix_lines_pump() + keyboard_pump() > 0) {
-        idle_calls = 0;
+    if (poll(fds, static_cast<nfds_t>(count), ms_to_change) > 0) {
+        take_input();
+    }
+}
+
+bool poll_point(int clock, int32_t now) {
+    if (signals_pending() || serial_rx_waiting() > 0) {
+        return false; // on the way out, or bytes to work on: never wait
+    }
+    const Repeats& r = repeats[clock];
+    if (r.count >= READINGS_BEFORE_WAITING && r.last == now) {
+        return true;
+    }
+    take_input();
+    return false;
+}
+
+void poll_point_read(int clock, int32_t reading) {
+    Repeats& r = repeats[clock];
+    if (r.count > 0 && r.last == reading) {
+        ++r.count;
+    } else {
+        r.last = reading;
+        r.count = 1;
     }
 }

@@ -7,11 +7,13 @@
 
 #include <cstddef>
 
-// Reads what the open lines have (never waits) and lets the UARTs take
-// it, running the receive handler where the interrupt gate is open.
-// Returns the number of bytes read from the devices.
+// Reads what the open lines have (never waits), as far as the receive
+// buffer has room and only while it is empty, and lets the UARTs take it,
+// running the receive handler where the interrupt gate is open. Returns
+// the number of bytes read from the devices.
 size_t posix_lines_pump();
-// Descriptors to wait on for received bytes; returns how many were put.
+// Descriptors to wait on for received bytes (none while nothing may be
+// read); returns how many were put.
 int posix_lines_wait_fds(pollfd* fds, int capacity);
 // Drops DTR (RTS stays up) on every open line, as serial_close(0) does,
 // so that the modem hangs up. Async-signal-safe.

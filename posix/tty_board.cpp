@@ -6,10 +6,17 @@
 // when it cannot be opened, with one stderr line saying why.
 //
 // Interrupts run synchronously in the main flow: whenever the program
-// touches the board (a port, interrupts_on) or a clock or key service
-// calls posix_lines_pump, what the ttys received is handed to the UARTs
-// one byte at a time, each as soon as the receive register is empty, and
-// the handler runs as it would on a PC.
+// reads a UART's receive side (data, line status, identification) or a
+// clock service calls posix_lines_pump, what the ttys received is handed
+// to the UARTs one byte at a time, each as soon as the receive register is
+// empty, and the handler runs as it would on a PC.
+//
+// Bytes are read from a tty only while the receive buffer is empty, and
+// no more than it has room for, counting those already on their way (in a
+// line's queue or a receive register): the rest waits in the kernel, so a
+// burst of any size is never lost between the tty and the buffer. While
+// bytes wait in the buffer the program works on them and never touches
+// the line.
 #include <stdlib.h>
 
 #include <string>
@@ -21,6 +28,7 @@
 #include "posix/signals.h"
 #include "serial/hardware/registers.h"
 #include "serial/hardware/sim/pc_board.h"
+#include "serial/serial.h"
 
 namespace {
 
@@ -48,8 +56,10 @@ public:
     void hang_up();
     void release_all();
 
+    // Descriptors of the lines that may be read now.
+    int wait_fds(pollfd* fds, int capacity);
+
 private:
-    void before_access() override { pump_lines(); }
     void before_read(uint16_t port) override;
     void after_write(uint16_t port, uint8_t value) override;
     void vector_set(uint8_t number, hw_vector handler) override;
@@ -57,6 +67,7 @@ private:
     bool deliver_one() override;
 
     size_t pump_lines();
+    size_t budget();
     model::Uart8250& uart(size_t index) { return board_.uart_at(index); }
     int index_of_register(uint16_t port, uint8_t reg) const;
     bool handler_on_vector(size_t index) const;
@@ -87,8 +98,23 @@ bool TtyBoard::handler_on_vector(size_t index) const {
 }
 
 void TtyBoard::before_read(uint16_t port) {
-    int index = index_of_register(port, UART_MSR);
-    if (index < 0) {
+    int index = -1;
+    uint8_t reg = 0;
+    for (size_t i = 0; i < 2; ++i) {
+        uint16_t base = board_.slot(i).base;
+        if (port >= base && port < base + 8) {
+            index = static_cast<int>(i);
+            reg = static_cast<uint8_t>(port - base);
+        }
+    }
+    if (index < 0 || board_.busy()) {
+        return; // not a UART, or a handler reads (the board serves the line side around it)
+    }
+    if (reg == UART_DATA || reg == UART_IIR || reg == UART_LSR) {
+        pump(); // a program polling the UART sees what has arrived
+        return;
+    }
+    if (reg != UART_MSR) {
         return;
     }
     posix_hw::ModemInputs in = coms_[index].line.modem_inputs();
@@ -172,23 +198,50 @@ void TtyBoard::open_line(size_t index) {
 bool TtyBoard::deliver_one() {
     bool delivered = false;
     for (size_t i = 0; i < 2; ++i) {
-        auto& queue = coms_[i].line.queue();
-        if (!queue.empty() && !uart(i).data_ready()) {
-            uint8_t byte = queue.front();
-            queue.pop_front();
-            uart(i).receive(byte);
+        posix_hw::ComLine& line = coms_[i].line;
+        if (line.queued() > 0 && !uart(i).data_ready()) {
+            uart(i).receive(line.take_queued());
             delivered = true;
         }
     }
     return delivered;
 }
 
+// How many more bytes the lines may take in now: the receive buffer's
+// room, less what is already on its way there. None while the buffer
+// holds bytes: the program takes those first.
+size_t TtyBoard::budget() {
+    if (serial_rx_waiting() > 0) {
+        return 0;
+    }
+    size_t on_the_way = 0;
+    for (size_t i = 0; i < 2; ++i) {
+        on_the_way += coms_[i].line.queued() + (uart(i).data_ready() ? 1 : 0);
+    }
+    size_t room = serial_rx_room();
+    return room > on_the_way ? room - on_the_way : 0;
+}
+
 size_t TtyBoard::pump_lines() {
     size_t taken = 0;
     for (Com& c : coms_) {
-        taken += c.line.read_available();
+        taken += c.line.read_available(budget());
     }
     return taken;
+}
+
+int TtyBoard::wait_fds(pollfd* fds, int capacity) {
+    if (budget() == 0) {
+        return 0; // nothing may be read: no reason to wake for it
+    }
+    int count = 0;
+    for (Com& c : coms_) {
+        int fd = c.line.wait_fd();
+        if (fd >= 0 && count < capacity) {
+            fds[count++] = pollfd{fd, POLLIN, 0};
+        }
+    }
+    return count;
 }
 
 size_t TtyBoard::pump() {
@@ -224,14 +277,7 @@ size_t posix_lines_pump() {
 }
 
 int posix_lines_wait_fds(pollfd* fds, int capacity) {
-    int count = 0;
-    for (size_t i = 0; i < 2; ++i) {
-        int fd = tty_board().com(i).line.wait_fd();
-        if (fd >= 0 && count < capacity) {
-            fds[count++] = pollfd{fd, POLLIN, 0};
-        }
-    }
-    return count;
+    return tty_board().wait_fds(fds, capacity);
 }
 
 void posix_lines_hang_up() {

@@ -23,6 +23,7 @@ MODEMSIM = os.environ.get("MODEMSIM_BIN", "build/host/tools/modemsim/modemsim")
 HANG_GUARD = 30.0  # seconds; far beyond any wait the program makes
 
 BANNER = "TOLLSPOT -- checks for an incoming call before you dial out. Free software, no warranty.\n"
+LINE_GONE = "tollspot: %s: the line went away; nothing more can be received\n"
 
 
 class Reader(threading.Thread):

@@ -12,7 +12,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 from command_texts import (KEY_LINE, OPEN_FAILED, RING_LINE, SPACE_LINE,  # noqa: E402
                            TIMEOUT_LINE, USAGE)
-from harness import (BANNER, HANG_GUARD, PROMPT, ModemSim, Tollspot, dead_pid, hold_flock,
+from harness import (BANNER, HANG_GUARD, LINE_GONE, PROMPT, ModemSim, Tollspot, dead_pid, hold_flock,
                      line_speed, lock_file_text, set_line_speed)
 
 
@@ -88,14 +88,15 @@ class WaysOut(LockDirTest):
 
     def test_far_end_goes_away(self):
         # The modem hangs up half a second into the wait: the device then
-        # reads end of file; the wait must still end by its time-out.
+        # reads end of file; the wait still ends by its time-out, and one
+        # stderr line says that the check could not be made to the end.
         script = os.path.join(self.lock_dir, "hangup.script")
         with open(script, "w") as f:
             f.write("wait 500\nhangup\n")
         with ModemSim("--pty", "--no-ring", "--script", script) as modem:
             run = self.start(modem)
             status, out, err = run.finish()
-        self.assertEqual((status, out, err), (0, BANNER + PROMPT + TIMEOUT_LINE, ""))
+        self.assertEqual((status, out, err), (0, BANNER + PROMPT + TIMEOUT_LINE, LINE_GONE % modem.device))
         self.assertFalse(os.path.exists(self.lock_path(modem.device)))
 
 
