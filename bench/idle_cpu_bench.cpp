@@ -1,36 +1,38 @@
 // What a wait with nothing happening costs in CPU time: the whole command
-// waiting its 7 seconds (one run), and the library's timed wait in this
-// process (shorter, several runs). cpu_share is CPU seconds per second of
-// wall time: 1.0 would be a core spinning.
+// waiting its 7 seconds beside the C baseline doing the same, and the
+// library's timed wait in this process (shorter, several runs).
+// cpu_share is CPU seconds per second of wall time: 1.0 would be a core
+// spinning.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
-#include "pty_child.h"
 #include "pty_port.h"
+#include "side_by_side.h"
 #include "serial/serial.h"
 #include "trace/trace.h"
 
 namespace {
 
-void BM_CommandTimeOutCpu(benchmark::State& state) {
+// CPU seconds of one silent 7 s wait of `program`.
+double silent_wait_cpu(const Programs& program, benchmark::State& state) {
+    PtyChild child(program.path);
+    child.start();
+    rusage usage{};
+    int status = child.wait(usage);
+    if (status != 0) {
+        state.SkipWithError((std::string(program.name) + " did not time out").c_str());
+    }
+    return cpu_seconds(usage);
+}
+
+void BM_SilentWaitCpu(benchmark::State& state) {
     for (auto _ : state) {
-        PtyChild child;
-        double start = now_seconds();
-        child.start();
-        rusage usage{};
-        int status = child.wait(usage);
-        double wall = now_seconds() - start;
-        double cpu = seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
-        state.SetIterationTime(wall);
-        state.counters["status"] = status;
-        state.counters["wall_s"] = wall;
-        state.counters["cpu_s"] = cpu;
-        state.counters["cpu_share"] = cpu / wall;
+        double tollspot = silent_wait_cpu(TOLLSPOT_PROGRAM, state);
+        double baseline = silent_wait_cpu(BASELINE_PROGRAM, state);
+        report_ratio(state, "cpu_ms", tollspot * 1e3, baseline * 1e3);
     }
 }
-BENCHMARK(BM_CommandTimeOutCpu)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_SilentWaitCpu)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_TimedWaitCpu(benchmark::State& state) {
     PtyPort port;
@@ -46,8 +48,7 @@ void BM_TimedWaitCpu(benchmark::State& state) {
         benchmark::DoNotOptimize(wait_for_text(2, "CONNECT", 1, 0));
         wall_total += now_seconds() - start;
         getrusage(RUSAGE_SELF, &after);
-        cpu_total += seconds_of(after.ru_utime) - seconds_of(before.ru_utime) +
-                     seconds_of(after.ru_stime) - seconds_of(before.ru_stime);
+        cpu_total += cpu_seconds(after) - cpu_seconds(before);
     }
     state.counters["cpu_share"] = cpu_total / wall_total;
 }

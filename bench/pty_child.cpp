@@ -1,5 +1,6 @@
 #include "pty_child.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -25,7 +26,23 @@ double now_seconds() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
-PtyChild::PtyChild() {
+std::string make_lock_dir() {
+    // /run/lock, where the locks go, is a tmpfs on a Linux system: so is
+    // /dev/shm, unlike /tmp, whose file system would be measured instead.
+    for (const char* base : {"/dev/shm", "/tmp"}) {
+        std::string dir = std::string(base) + "/tollspot-bench-XXXXXX";
+        if (mkdtemp(dir.data()) != nullptr) {
+            return dir;
+        }
+    }
+    throw std::runtime_error("no directory for the locks");
+}
+
+double cpu_seconds(const rusage& usage) {
+    return seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
+}
+
+PtyChild::PtyChild(const char* program) : program_(program) {
     char name[64];
     if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0) {
         throw std::runtime_error("openpty");
@@ -34,9 +51,9 @@ PtyChild::PtyChild() {
     tcgetattr(master_, &raw);
     cfmakeraw(&raw);
     tcsetattr(master_, TCSANOW, &raw);
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     device_ = name;
-    char dir[] = "/tmp/tollspot-bench-XXXXXX";
-    lock_dir_ = mkdtemp(dir);
+    lock_dir_ = make_lock_dir();
 }
 
 PtyChild::~PtyChild() {
@@ -67,10 +84,10 @@ void PtyChild::start() {
     std::vector<char*> env;
     for (std::string& e : env_text) env.push_back(e.data());
     env.push_back(nullptr);
-    char prog[] = TOLLSPOT_PATH, port[] = "2", rate[] = "19200";
-    char* argv[] = {prog, port, rate, nullptr};
-    if (posix_spawn(&pid_, TOLLSPOT_PATH, &actions, &attributes, argv, env.data()) != 0) {
-        throw std::runtime_error("cannot start tollspot");
+    std::string prog = program_, port = "2", rate = "19200";
+    char* argv[] = {prog.data(), port.data(), rate.data(), nullptr};
+    if (posix_spawn(&pid_, program_, &actions, &attributes, argv, env.data()) != 0) {
+        throw std::runtime_error(std::string("cannot start ") + program_);
     }
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
@@ -79,21 +96,40 @@ void PtyChild::start() {
     output_.clear();
 }
 
+void PtyChild::read_output(bool until_end) {
+    char buffer[4096];
+    ssize_t n;
+    do {
+        n = read(out_, buffer, sizeof buffer);
+        if (n > 0) {
+            output_.append(buffer, static_cast<size_t>(n));
+        }
+    } while (until_end ? n > 0 || (n < 0 && errno == EINTR) : false);
+}
+
 bool PtyChild::wait_for_output(const std::string& text) {
     while (output_.find(text) == std::string::npos) {
-        char buffer[256];
-        ssize_t n = read(out_, buffer, sizeof buffer);
-        if (n <= 0) {
-            return false;
+        size_t size = output_.size();
+        read_output(false);
+        if (output_.size() == size) {
+            return false; // the pipe closed
         }
-        output_.append(buffer, static_cast<size_t>(n));
     }
     return true;
 }
 
-void PtyChild::send(const std::string& bytes) {
-    if (write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
-        throw std::runtime_error("write to the pty");
+void PtyChild::send(const std::string& bytes, const std::atomic<bool>* stop) {
+    size_t done = 0;
+    while (done < bytes.size() && !(stop != nullptr && *stop)) {
+        ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+        } else if (n < 0 && errno == EAGAIN) {
+            pollfd p{master_, POLLOUT, 0};
+            poll(&p, 1, 100);
+        } else if (n < 0 && errno != EINTR) {
+            throw std::runtime_error("write to the pty");
+        }
     }
 }
 
@@ -101,5 +137,6 @@ int PtyChild::wait(rusage& usage) {
     int status = 0;
     wait4(pid_, &status, 0, &usage);
     pid_ = -1;
+    read_output(true);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

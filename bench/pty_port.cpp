@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "pty_child.h"
 #include "serial/serial.h"
 
 PtyPort::PtyPort() {
@@ -17,13 +18,9 @@ PtyPort::PtyPort() {
     tcgetattr(master_, &raw);
     cfmakeraw(&raw);
     tcsetattr(master_, TCSANOW, &raw);
-    char dir[] = "/tmp/tollspot-bench-XXXXXX";
     setenv("TOLLSPOT_COM2", name, 1);
-    if (mkdtemp(dir) == nullptr) {
-        return;
-    }
-    lock_dir_ = dir;
-    setenv("TOLLSPOT_LOCK_DIR", dir, 1);
+    lock_dir_ = make_lock_dir();
+    setenv("TOLLSPOT_LOCK_DIR", lock_dir_.c_str(), 1);
     opened_ = serial_open(2, 19200, PARITY_NONE, 8, 1) == 0;
 }
 

@@ -1,36 +1,49 @@
-// From the modem's RING to the command's exit: the benchmark writes CR LF
-// RING CR LF into the pty once the command has been idle a while (so the
-// platform is in its waiting mode) and times until the process has ended.
+// From the modem's RING to the program's exit, for tollspot and the C
+// baseline: the benchmark writes CR LF RING CR LF into the pty once the
+// program has said it waits and has had a moment to go to sleep, and
+// times until the process has ended. Median and 99th percentile of RUNS.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
-#include "pty_child.h"
+#include <vector>
+
+#include "side_by_side.h"
 
 namespace {
 
-const char PROMPT_END[] = "abort next operation.\n";
+const int RUNS = 100;
 
-void BM_RingToExit(benchmark::State& state) {
-    for (auto _ : state) {
-        PtyChild child;
+std::vector<double> ring_to_exit_us(const Programs& program, benchmark::State& state) {
+    std::vector<double> samples;
+    for (int run = 0; run < RUNS; ++run) {
+        PtyChild child(program.path);
         child.start();
-        if (!child.wait_for_output(PROMPT_END)) {
+        if (!child.wait_for_output(program.waiting)) {
             state.SkipWithError("no prompt");
-            return;
+            return samples;
         }
-        usleep(300 * 1000); // idle long enough to be waiting in poll
+        usleep(20 * 1000); // asleep in poll by now
         double start = now_seconds();
         child.send("\r\nRING\r\n");
         rusage usage{};
         int status = child.wait(usage);
-        state.SetIterationTime(now_seconds() - start);
+        samples.push_back((now_seconds() - start) * 1e6);
         if (status != 1) {
-            state.SkipWithError("no RING way out");
-            return;
+            state.SkipWithError((std::string(program.name) + " missed the RING").c_str());
+            return samples;
         }
     }
+    return samples;
 }
-BENCHMARK(BM_RingToExit)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_RingToExit(benchmark::State& state) {
+    for (auto _ : state) {
+        std::vector<double> tollspot = ring_to_exit_us(TOLLSPOT_PROGRAM, state);
+        std::vector<double> baseline = ring_to_exit_us(BASELINE_PROGRAM, state);
+        report_ratio(state, "median_us", percentile(tollspot, 0.5), percentile(baseline, 0.5));
+        report_ratio(state, "p99_us", percentile(tollspot, 0.99), percentile(baseline, 0.99));
+    }
+}
+BENCHMARK(BM_RingToExit)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace

@@ -24,6 +24,9 @@ void exit_path_install() {
 }
 
 void exit_path_run() {
+    if (done != 0) {
+        return; // done stays set once set
+    }
     // No signal handler may start the clean-up while this one runs.
     sigset_t all, before;
     sigfillset(&all);
