@@ -251,6 +251,12 @@ void Machine::console_write(int16_t handle, const char* data, uint16_t length) {
     (to_stderr ? stderr_ : stdout_) += text;
     Event& e = record(to_stderr ? EventKind::Stderr : EventKind::Stdout);
     e.text = std::move(text);
+    if (config_.console_write_us > 0) {
+        // As through DOS and the BIOS: the write takes time, and whatever
+        // arrives meanwhile is served (the interrupt flag permitting).
+        now_us_ += config_.console_write_us;
+        settle();
+    }
 }
 
 bool Machine::key_waiting() {
