@@ -159,7 +159,7 @@ bool write_all(int fd, const char* text, size_t length) {
 
 // Makes the temporary file that is linked to each lock name: our pid,
 // mode 0644 whatever the umask, so that every peer can read it.
-std::string make_temp_lock(const std::string& temp) {
+std::string make_temp_lock(const std::string& dir, const std::string& temp) {
     int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
     int fd = open(temp.c_str(), flags, 0644);
     if (fd < 0 && errno == EEXIST) {
@@ -167,7 +167,7 @@ std::string make_temp_lock(const std::string& temp) {
         fd = open(temp.c_str(), flags, 0644);
     }
     if (fd < 0) {
-        return "cannot make lock " + temp + ": " + error_text(errno);
+        return "cannot make a lock file in " + dir + ": " + error_text(errno);
     }
     char text[16];
     int length = std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(getpid()));
@@ -179,7 +179,7 @@ std::string make_temp_lock(const std::string& temp) {
     }
     if (!made) {
         unlink(temp.c_str());
-        return "cannot write lock " + temp + ": " + error_text(error);
+        return "cannot write a lock file in " + dir + ": " + error_text(error);
     }
     return {};
 }
@@ -263,7 +263,7 @@ std::string take_uucp_lock(const std::vector<std::string>& names, UucpLock& lock
     }
 
     std::string temp = dir + "/LTMP.tollspot." + std::to_string(getpid());
-    std::string reason = make_temp_lock(temp);
+    std::string reason = make_temp_lock(dir, temp);
     for (size_t i = 0; reason.empty() && i < names.size(); ++i) {
         std::string path = dir + "/" + names[i];
         reason = take_one(temp, path);
