@@ -35,6 +35,18 @@ def wait_until(condition, timeout=HANG_GUARD):
         time.sleep(0.01)
 
 
+def end_process(proc):
+    """SIGTERM, and SIGKILL if that is not enough; returns its status."""
+    if proc.poll() is None:
+        proc.terminate()
+    try:
+        proc.wait(timeout=HANG_GUARD)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+    return proc.returncode
+
+
 class Reader(threading.Thread):
     """Collects everything a pipe or pty delivers until it closes."""
 
@@ -98,14 +110,7 @@ class ModemSim:
     def stop(self):
         self.proc.stdout.close()
         self.proc.stderr.close()
-        if self.proc.poll() is None:
-            self.proc.terminate()
-        try:
-            self.proc.wait(timeout=HANG_GUARD)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            self.proc.wait()
-        return self.proc.returncode
+        return end_process(self.proc)
 
     def __enter__(self):
         return self
@@ -205,13 +210,7 @@ class Peer:
     def stop(self):
         if self.master is None:
             return
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(timeout=HANG_GUARD)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        end_process(self.proc)
         self.screen.join(HANG_GUARD)  # the pty reads end of file once it has gone
         os.close(self.master)
         self.master = None
