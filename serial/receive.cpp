@@ -1,11 +1,8 @@
 // The receive interrupt handler and the ring buffer it fills.
 #include "platform/console.h"
 #include "serial/serial.h"
-#include "serial/hardware/registers.h"
+#include "serial/uart_access.h"
 
-uint8_t rx_buffer[RX_BUFFER_SIZE];
-volatile uint16_t rx_head = 0;
-volatile uint16_t rx_tail = 0;
 volatile uint16_t rx_overflows = 0;
 
 static const char BELL[] = "\a";
@@ -15,9 +12,9 @@ static const char BELL[] = "\a";
 // registers and the controller's end of interrupt.
 void serial_isr() {
     interrupts_off();
-    if ((port_in(port_base + UART_IIR) & IIR_ID_MASK) == IIR_RX_DATA) {
+    if ((uart_read(UART_IIR) & IIR_ID_MASK) == IIR_RX_DATA) {
         // Always read the byte: that is what clears the UART's interrupt.
-        uint8_t byte = port_in(port_base + UART_DATA);
+        uint8_t byte = uart_read(UART_DATA);
         uint16_t next = static_cast<uint16_t>((rx_head + 1u) & RX_INDEX_MASK);
         if (next == rx_tail) {
             // Full: keep the 16383 unread bytes and drop the new one.
@@ -36,6 +33,11 @@ void serial_isr() {
 // the main flow only writes its own count of reports made, so neither
 // side locks (the counts wrap together).
 uint16_t rx_overflows_reported = 0;
+
+void serial_reset_overflows() {
+    rx_overflows = 0;
+    rx_overflows_reported = 0;
+}
 
 void serial_report_overflows() {
     while (rx_overflows_reported != rx_overflows) {

@@ -61,6 +61,21 @@ extern int16_t vectors_hooked;
 // returns 1, serial_carrier and serial_ringing 0, and the others do
 // nothing, serial_start included (it then hooks no vector).
 
+// What a platform may know of the receive buffer: how many bytes wait in
+// it, and how many more it can take before it is full (16383 in all).
+// Safe to call at any time from the main flow.
+uint16_t serial_rx_waiting();
+uint16_t serial_rx_room();
+
+// Puts the driver's whole state back as at program start (no port
+// selected, buffer empty and zeroed, nothing hooked or saved), for a
+// test that runs many programs in one process. Touches no register.
+void serial_reset();
+// The parts of serial_reset, each next to the state it puts back.
+void serial_rx_ring_reset();
+void serial_reset_overflows();
+void serial_reset_vectors();
+
 // Port setup.
 int16_t serial_select_port(int16_t port);
 int16_t serial_set_baud(int32_t rate);

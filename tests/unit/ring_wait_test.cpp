@@ -108,6 +108,22 @@ TEST_F(RingWait, KeysEndTheWaitAfterThePortIsClosed) {
     }
 }
 
+// A break from outside (a signal on Linux) ends the wait at its next pass
+// as another key would, port closed and traces freed, but reads no key and
+// says nothing: the platform says why.
+TEST_F(RingWait, BreakFromOutsideAbortsAtTheNextPassWithoutAWord) {
+    sim::receive_now("RIN");
+    sim::key_at(3.0, {'x'});
+    sim::request_break_at(3.0);
+    EXPECT_EQ(run(), 2);
+    EXPECT_EQ(said(), std::string(PROMPT));
+    EXPECT_EQ(sim::keys_waiting(), 1u) << "the break beats the key, which stays";
+    EXPECT_EQ(first_index(sim::timeline(), EventKind::KeyRead), -1);
+    expect_closed_and_freed();
+    EXPECT_GE(sim::now_us(), 3000000);
+    EXPECT_LT(sim::now_us(), 3100000);
+}
+
 TEST_F(RingWait, KeyTypedBeforeTheWaitEndsItInTheFirstPass) {
     sim::key_now({'x'});
     EXPECT_EQ(run(), 2);
