@@ -201,11 +201,14 @@ class Peer:
         self.screen = Reader(self.master)
 
     def wait(self, timeout=HANG_GUARD):
-        """Waits for it to end by itself; returns its status."""
+        """Waits for it to end by itself and for the last of its screen;
+        returns its status."""
         try:
-            return self.proc.wait(timeout=timeout)
+            status = self.proc.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
             raise AssertionError("%s never ended; its screen: %r" % (self.proc.args[0], self.screen.text()))
+        self.screen.join(timeout)  # the pty reads end of file once it has gone
+        return status
 
     def stop(self):
         if self.master is None:
