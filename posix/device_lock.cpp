@@ -72,32 +72,36 @@ struct LockState {
     struct stat st{};
 };
 
+LockState refused(const std::string& reason) {
+    LockState state;
+    state.kind = LockState::REFUSED;
+    state.reason = reason;
+    return state;
+}
+
+std::string not_a_lock(const std::string& path, mode_t mode) {
+    return "lock " + path + " is " + kind_of(mode) + ", not a lock file";
+}
+
 // Judges the file at a lock path without blocking on it, following it or
 // taking anything but a regular file for a lock.
 LockState examine_lock(const std::string& path) {
     LockState state;
     if (lstat(path.c_str(), &state.st) != 0) {
-        if (errno != ENOENT) {
-            state.kind = LockState::REFUSED;
-            state.reason = "cannot examine lock " + path + ": " + error_text(errno);
-        }
-        return state;
+        return errno == ENOENT ? state : refused("cannot examine lock " + path + ": " + error_text(errno));
     }
     if (!S_ISREG(state.st.st_mode)) {
-        state.kind = LockState::REFUSED;
-        state.reason = "lock " + path + " is " + kind_of(state.st.st_mode) + ", not a lock file";
-        return state;
+        return refused(not_a_lock(path, state.st.st_mode));
     }
     int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) {
             return state;
         }
-        state.kind = LockState::REFUSED;
-        state.reason = errno == ELOOP ? "lock " + path + " is a symbolic link, not a lock file"
-                                      : "cannot read lock " + path + ": " + error_text(errno);
-        return state;
+        return refused(errno == ELOOP ? not_a_lock(path, S_IFLNK)
+                                      : "cannot read lock " + path + ": " + error_text(errno));
     }
+    // Swapped for something else since lstat: judge what was opened.
     char text[64];
     ssize_t n = -1;
     if (fstat(fd, &state.st) == 0 && S_ISREG(state.st.st_mode)) {
@@ -106,14 +110,10 @@ LockState examine_lock(const std::string& path) {
     int read_error = errno;
     close(fd);
     if (!S_ISREG(state.st.st_mode)) {
-        state.kind = LockState::REFUSED;
-        state.reason = "lock " + path + " is " + kind_of(state.st.st_mode) + ", not a lock file";
-        return state;
+        return refused(not_a_lock(path, state.st.st_mode));
     }
     if (n < 0) {
-        state.kind = LockState::REFUSED;
-        state.reason = "cannot read lock " + path + ": " + error_text(read_error);
-        return state;
+        return refused("cannot read lock " + path + ": " + error_text(read_error));
     }
 
     LockOwner owner = parse_lock_text(text, static_cast<size_t>(n));
