@@ -71,6 +71,7 @@ std::string ComLine::open(const std::string& device, uint16_t divisor, uint8_t l
 
 void ComLine::close() {
     release();
+    posix_lock::release_uucp_lock(uucp_);
     queue_.clear();
 }
 
@@ -81,7 +82,7 @@ void ComLine::release() {
     tcsetattr(fd_, TCSANOW, &saved_);
     ::close(fd_); // also gives up the flock
     fd_ = -1;
-    posix_lock::release_uucp_lock(uucp_);
+    posix_lock::remove_uucp_lock_files(uucp_);
 }
 
 void ComLine::hang_up() {

@@ -35,7 +35,8 @@ public:
     // Restores the termios found at open, closes, releases both locks and
     // forgets what was received.
     void close();
-    // The same, but keeps the queue as it is. Async-signal-safe.
+    // The same, but frees nothing (the queue and the list of lock files
+    // stay as they are). Async-signal-safe.
     void release();
     // Drops DTR and raises RTS, as a closing driver leaves the lines.
     // Async-signal-safe.

@@ -278,13 +278,19 @@ std::string take_uucp_lock(const std::vector<std::string>& names, UucpLock& lock
     return reason;
 }
 
-void release_uucp_lock(UucpLock& lock) {
+void remove_uucp_lock_files(const UucpLock& lock) {
+    // Nothing here allocates on the way of a lock that is ours, so that a
+    // signal handler may call it.
     for (const std::string& path : lock.paths) {
         LockState state = examine_lock(path);
         if (state.kind == LockState::LIVE && state.pid == getpid()) {
             unlink(path.c_str());
         }
     }
+}
+
+void release_uucp_lock(UucpLock& lock) {
+    remove_uucp_lock_files(lock);
     lock.paths.clear();
 }
 

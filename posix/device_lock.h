@@ -37,8 +37,11 @@ struct UucpLock {
 // ours (or there is no lock directory), else the reason, such as
 // "locked by process 1234".
 std::string take_uucp_lock(const std::vector<std::string>& names, UucpLock& lock);
-// Removes the lock files that are still ours.
+// Removes the lock files that are still ours and forgets them.
 void release_uucp_lock(UucpLock& lock);
+// Removes the lock files that are still ours, keeping the list (no
+// memory is freed): for a signal handler's clean-up. Async-signal-safe.
+void remove_uucp_lock_files(const UucpLock& lock);
 
 // An empty string, or "locked by another process".
 std::string take_flock(int fd);
