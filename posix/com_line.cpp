@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -77,11 +78,19 @@ ComLine::~ComLine() {
 }
 
 std::string ComLine::open(const std::string& device, uint16_t divisor, uint8_t line_control) {
-    std::string reason = posix_lock::take_uucp_lock(device, uucp_);
+    // Locks and opening go by the real path, so that /dev/modem and
+    // /dev/ttyUSB0 are one line to us and to our peers.
+    char* resolved = realpath(device.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return std::strerror(errno);
+    }
+    std::string real = resolved;
+    free(resolved);
+    std::string reason = posix_lock::take_uucp_lock(posix_lock::lock_names_for(device, real), uucp_);
     if (!reason.empty()) {
         return reason;
     }
-    int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    int fd = ::open(real.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         reason = std::strerror(errno);
         posix_lock::release_uucp_lock(uucp_);
@@ -111,6 +120,7 @@ std::string ComLine::open(const std::string& device, uint16_t divisor, uint8_t l
 
 void ComLine::close() {
     release();
+    posix_lock::release_uucp_lock(uucp_);
     queue_.clear();
 }
 
@@ -121,7 +131,7 @@ void ComLine::release() {
     tcsetattr(fd_, TCSANOW, &saved_);
     ::close(fd_); // also gives up the flock
     fd_ = -1;
-    posix_lock::release_uucp_lock(uucp_);
+    posix_lock::remove_uucp_lock_files(uucp_);
 }
 
 void ComLine::hang_up() {

@@ -73,16 +73,24 @@ void Machine::before_read(uint16_t port) {
     }
 }
 
-void Machine::after_read(uint16_t port, uint8_t value) {
-    Event& e = record(EventKind::PortRead);
+void Machine::record_port(EventKind kind, uint16_t port, uint8_t value) {
+    Event& e = record(kind);
     e.port = port;
     e.value = value;
 }
 
+void Machine::record_vector(EventKind kind, uint8_t number, hw_vector handler) {
+    Event& e = record(kind);
+    e.vector = number;
+    e.handler = handler;
+}
+
+void Machine::after_read(uint16_t port, uint8_t value) {
+    record_port(EventKind::PortRead, port, value);
+}
+
 void Machine::before_write(uint16_t port, uint8_t value) {
-    Event& e = record(EventKind::PortWrite);
-    e.port = port;
-    e.value = value;
+    record_port(EventKind::PortWrite, port, value);
 }
 
 void Machine::after_write(uint16_t port, uint8_t value) {
@@ -96,15 +104,11 @@ void Machine::interrupt_flag_changing(bool on) {
 }
 
 void Machine::vector_set(uint8_t number, hw_vector handler) {
-    Event& e = record(EventKind::VectorSet);
-    e.vector = number;
-    e.handler = handler;
+    record_vector(EventKind::VectorSet, number, handler);
 }
 
 void Machine::interrupt_taken(uint8_t number, hw_vector handler) {
-    Event& e = record(EventKind::InterruptTaken);
-    e.vector = number;
-    e.handler = handler;
+    record_vector(EventKind::InterruptTaken, number, handler);
 }
 
 // --- the script ------------------------------------------------------------
@@ -166,6 +170,12 @@ void Machine::console_write(int16_t handle, const char* data, uint16_t length) {
     (to_stderr ? stderr_ : stdout_) += text;
     Event& e = record(to_stderr ? EventKind::Stderr : EventKind::Stdout);
     e.text = std::move(text);
+    if (config_.console_write_us > 0) {
+        // As through DOS and the BIOS: the write takes time, and whatever
+        // arrives meanwhile is served (the interrupt flag permitting).
+        now_us_ += config_.console_write_us;
+        board_.settle();
+    }
 }
 
 bool Machine::key_waiting() {

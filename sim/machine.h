@@ -79,6 +79,8 @@ private:
     bool deliver_one() override;
 
     Event& record(EventKind kind);
+    void record_port(EventKind kind, uint16_t port, uint8_t value);
+    void record_vector(EventKind kind, uint8_t number, hw_vector handler);
     void apply(const Scheduled& what);
     void advance_clock();
 

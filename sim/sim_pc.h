@@ -62,6 +62,7 @@ struct Config {
     uint16_t bios_com2 = 0x2F8;
     uint8_t pic_mask = 0xB8;                 // IRQ3, IRQ4, IRQ5, IRQ7 masked
     int64_t clock_step_us = 1000;            // each clock reading advances this
+    int64_t console_write_us = 0;            // each console write takes this long
     int32_t calendar_start = 45000;          // calendar seconds at time 0
     int64_t start_offset_us = 0;             // time 0 lies this far into that second
     int32_t ticks_start = 0;                 // tick clock at time 0
