@@ -24,7 +24,7 @@ namespace posix_keys {
 
 class KeyDecoder {
 public:
-    static const size_t MAX_CODES = 32;
+    static constexpr size_t MAX_CODES = 32;
 
     void feed(uint8_t byte);
     // Whether another key would be kept.

@@ -126,9 +126,11 @@ class Tollspot:
     """tollspot with a pty as its keyboard and pipes for its output."""
 
     def __init__(self, args, com2=None, lock_dir=None, env=None, terminal=True,
-                 new_session=False, extra_env=None, typed_ahead=b"", user=None, umask=-1):
-        """lock_dir "" runs with the system's lock directory; user and
-        umask are Popen's."""
+                 new_session=False, extra_env=None, typed_ahead=b"", user=None, umask=-1,
+                 stdout=subprocess.PIPE):
+        """lock_dir "" runs with the system's lock directory; user, umask
+        and stdout are Popen's (with a stdout of its own, the test reads
+        it)."""
         environment = dict(os.environ if env is None else env)
         if com2 is not None:
             environment["TOLLSPOT_COM2"] = com2
@@ -145,12 +147,12 @@ class Tollspot:
             if typed_ahead:
                 os.write(self.master, typed_ahead)  # into the cooked terminal
             stdin = slave
-        self.proc = subprocess.Popen([TOLLSPOT, *args], stdin=stdin, stdout=subprocess.PIPE,
+        self.proc = subprocess.Popen([TOLLSPOT, *args], stdin=stdin, stdout=stdout,
                                      stderr=subprocess.PIPE, env=environment,
                                      start_new_session=new_session, user=user, umask=umask)
         if terminal:
             os.close(slave)
-        self.out = Reader(self.proc.stdout.fileno())
+        self.out = Reader(self.proc.stdout.fileno()) if self.proc.stdout else None
         self.err = Reader(self.proc.stderr.fileno())
 
     def type(self, keys):
@@ -162,6 +164,15 @@ class Tollspot:
     def signal(self, number):
         self.proc.send_signal(number)
 
+    def stopped(self):
+        """Whether the process is stopped (state T in /proc/PID/stat)."""
+        with open("/proc/%d/stat" % self.proc.pid) as f:
+            return f.read().rpartition(")")[2].split()[0] == "T"
+
+    def keyboard_taken(self):
+        """Whether the terminal has been put in its raw mode."""
+        return not self.terminal_now()[3] & termios.ICANON
+
     def finish(self, timeout=HANG_GUARD):
         """Waits for the exit; returns (status, stdout text, stderr text)."""
         try:
@@ -170,10 +181,12 @@ class Tollspot:
             self.proc.kill()
             self.proc.wait()
             raise AssertionError("tollspot hung; output so far %r" % self.out.text())
-        self.out.join(timeout)
+        out = b""
+        if self.out is not None:
+            self.out.join(timeout)
+            out = self.out.text()
         self.err.join(timeout)
-        return (self.proc.returncode, self.out.text().decode("latin-1"),
-                self.err.text().decode("latin-1"))
+        return (self.proc.returncode, out.decode("latin-1"), self.err.text().decode("latin-1"))
 
     def terminal_now(self):
         return termios.tcgetattr(self.master)
@@ -183,7 +196,8 @@ class Tollspot:
             self.proc.kill()
             self.proc.wait()
         for pipe in (self.proc.stdout, self.proc.stderr):
-            pipe.close()
+            if pipe is not None:
+                pipe.close()
         if self.master is not None:
             os.close(self.master)
             self.master = None

@@ -59,3 +59,36 @@ TEST(KeyDecoder, KeysInARowStayInOrder) {
 }
 
 } // namespace
+
+namespace {
+
+// Like a PC's keyboard buffer: a flood of keys costs no memory, and a key
+// of two codes is kept whole or dropped whole.
+TEST(KeyDecoder, FloodIsBoundedAndKeepsKeysWhole) {
+    struct Flood {
+        const char* name;
+        std::string key;
+    };
+    for (const Flood& f : {Flood{"escapes", "\x1b"}, Flood{"letters", "q"}, Flood{"cursor keys", "\x1b[A"}}) {
+        SCOPED_TRACE(f.name);
+        posix_keys::KeyDecoder decoder;
+        for (int i = 0; i < 100000; ++i) {
+            for (char c : f.key) {
+                decoder.feed(static_cast<uint8_t>(c));
+            }
+        }
+        decoder.flush_pending();
+        const auto& codes = decoder.codes();
+        EXPECT_LE(codes.size(), posix_keys::KeyDecoder::MAX_CODES);
+        EXPECT_FALSE(decoder.has_room());
+        if (f.key.size() == 3) {
+            ASSERT_EQ(codes.size() % 2, 0u);
+            for (size_t i = 0; i < codes.size(); i += 2) {
+                EXPECT_EQ(codes[i], 0);
+                EXPECT_EQ(codes[i + 1], 0x48);
+            }
+        }
+    }
+}
+
+} // namespace

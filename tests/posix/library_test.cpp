@@ -84,6 +84,32 @@ TEST_F(LibraryOnLinux, BurstArrivesWholeAndInOrder) {
     EXPECT_EQ(received, burst);
 }
 
+TEST_F(LibraryOnLinux, BurstBeyondTheBufferWaitsInTheKernelAndArrivesWhole) {
+    // Four times the ring buffer, sent while the client takes nothing:
+    // what the buffer has no room for stays in the pty, holding the
+    // modem back, so nothing overflows.
+    std::string burst, steps = "wait 100\n";
+    for (int line = 0; line < 16; ++line) {
+        std::string text;
+        for (int i = 0; i < 4096; ++i) {
+            text += static_cast<char>('a' + (line * 4096 + i) % 26);
+        }
+        burst += text;
+        steps += "send " + text + "\n";
+    }
+    ModemSimProcess modem({"--pty", "--no-ring", "--script", script(steps)});
+    open_port(modem);
+    testing::internal::CaptureStdout();
+    wait_seconds(1);
+    std::string received;
+    for (int16_t byte; (byte = serial_getc_timeout(2, 2)) != NO_BYTE;) {
+        received += static_cast<char>(byte);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "no overflow report";
+    EXPECT_EQ(received.size(), burst.size());
+    EXPECT_EQ(received, burst);
+}
+
 TEST_F(LibraryOnLinux, PtyLinesReadAsAModemWithoutACall) {
     ModemSimProcess modem({"--pty", "--no-ring"});
     open_port(modem);

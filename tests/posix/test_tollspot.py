@@ -130,6 +130,9 @@ class Signals(LockDirTest):
             wait_until(lambda: not run.terminal_now()[3] & termios.ICANON)
             run.signal(signal.SIGTSTP)
             wait_until(lambda: run.terminal_now() == run.terminal_before)
+            # It gives the terminal back just before it stops: a SIGCONT
+            # sent in between would come before the stop and be lost.
+            wait_until(run.stopped)
             run.signal(signal.SIGCONT)
             wait_until(lambda: not run.terminal_now()[3] & termios.ICANON)
             run.type(b" ")
