@@ -11,8 +11,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "line_settings.h"
 #include "serial/hardware/registers.h"
@@ -29,20 +27,29 @@ bool no_such_line(int error) {
     return error == ENOTTY || error == EINVAL;
 }
 
-// The controlling terminal's device number (field 7 of /proc/self/stat),
-// or 0 when the process has none.
+// The controlling terminal's device number (field 7 of /proc/self/stat,
+// after the name in parentheses), or 0 when the process has none.
 dev_t controlling_terminal() {
-    std::ifstream file("/proc/self/stat");
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    size_t end_of_name = text.rfind(')');
-    if (end_of_name == std::string::npos) {
+    char text[1024];
+    int fd = ::open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
+    ssize_t n = fd >= 0 ? ::read(fd, text, sizeof text - 1) : -1;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    if (n <= 0) {
         return 0;
     }
-    std::istringstream fields(text.substr(end_of_name + 1));
-    std::string state;
-    long parent = 0, group = 0, session = 0;
-    unsigned long tty_nr = 0;
-    if (!(fields >> state >> parent >> group >> session >> tty_nr) || tty_nr == 0) {
+    text[n] = '\0';
+    const char* field = std::strrchr(text, ')');
+    // state, parent, process group, session, then the terminal
+    for (int skip = 0; field != nullptr && skip < 5; ++skip) {
+        field = std::strchr(field + 1, ' ');
+    }
+    if (field == nullptr) {
+        return 0;
+    }
+    unsigned long tty_nr = std::strtoul(field + 1, nullptr, 10);
+    if (tty_nr == 0) {
         return 0;
     }
     unsigned major_number = (tty_nr >> 8) & 0xFFF;

@@ -38,7 +38,7 @@ for run in $(seq 1 "$runs"); do
     log="$log_dir/$preset-$run.log"
     if ! ctest --preset "$preset" -j "$jobs" >"$log" 2>&1; then
       echo "run $run of $runs, $preset: FAILED"
-      grep -E "\(Failed\)|\(Timeout\)|\*\*\*" "$log" || true
+      grep -E "\((Failed|Timeout)\)" "$log" || true
       echo "log: $log"
       exit 1
     fi

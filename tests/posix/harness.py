@@ -147,9 +147,15 @@ class Tollspot:
             if typed_ahead:
                 os.write(self.master, typed_ahead)  # into the cooked terminal
             stdin = slave
+        # A process group of its own, as a shell's job control gives each
+        # job: its parent, this test, is in another group of the session,
+        # so the group is not orphaned and SIGTSTP stops it (the kernel
+        # discards it in an orphaned group, as under a detached ctest).
         self.proc = subprocess.Popen([TOLLSPOT, *args], stdin=stdin, stdout=stdout,
                                      stderr=subprocess.PIPE, env=environment,
-                                     start_new_session=new_session, user=user, umask=umask)
+                                     start_new_session=new_session,
+                                     process_group=None if new_session else 0,
+                                     user=user, umask=umask)
         if terminal:
             os.close(slave)
         self.out = Reader(self.proc.stdout.fileno()) if self.proc.stdout else None
