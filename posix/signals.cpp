@@ -112,6 +112,19 @@ void signals_install_for_library() {
     }
 }
 
+void signals_hold(sigset_t& before) {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int number : ENDING_SIGNALS) {
+        sigaddset(&ending, number);
+    }
+    sigprocmask(SIG_BLOCK, &ending, &before);
+}
+
+void signals_release(const sigset_t& before) {
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
 int signals_pending() {
     return pending_signal;
 }

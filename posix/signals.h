@@ -21,8 +21,14 @@
 // program is stopped, and takes it again on SIGCONT.
 #pragma once
 
+#include <signal.h>
+
 void signals_install();
 void signals_install_for_library();
+// Holds the ending signals back (while a line is opened, until its
+// clean-up is in place) and lets them through again.
+void signals_hold(sigset_t& before);
+void signals_release(const sigset_t& before);
 // The first signal that asked us to stop, or 0.
 int signals_pending();
 // Readable once a signal has asked us to stop: a wait in poll watches it.

@@ -176,8 +176,13 @@ void TtyBoard::open_line(size_t index) {
     }
     std::string device = configured != nullptr ? configured : c.default_device;
     model::Uart8250& u = uart(index);
+    // A signal that comes while the lock is taken and the line set up
+    // waits until the clean-up that gives them back is in place.
+    sigset_t before;
+    signals_hold(before);
     std::string reason = c.line.open(device, u.divisor(), u.line_control());
     if (!reason.empty()) {
+        signals_release(before);
         report_open_failure(device, reason);
         return;
     }
@@ -192,6 +197,7 @@ void TtyBoard::open_line(size_t index) {
     // library clients.
     exit_path_install();
     signals_install_for_library();
+    signals_release(before);
 }
 
 // Hands a received byte to a UART whose receive register is empty.
