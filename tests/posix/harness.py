@@ -62,7 +62,8 @@ class ModemSim:
     """modemsim on a pty (or TCP); `device` is the slave's path."""
 
     def __init__(self, *args):
-        self.log_path = tempfile.mktemp(prefix="modemsim-", suffix=".log")
+        self.folder = tempfile.TemporaryDirectory(prefix="modemsim-")
+        self.log_path = os.path.join(self.folder.name, "modemsim.log")
         self.proc = subprocess.Popen([MODEMSIM, *args, "--log", self.log_path],
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         first = self.proc.stdout.readline().decode().split()
@@ -102,8 +103,7 @@ class ModemSim:
 
     def __exit__(self, *exc):
         self.stop()
-        if os.path.exists(self.log_path):
-            os.unlink(self.log_path)
+        self.folder.cleanup()
 
 
 class Tollspot:
