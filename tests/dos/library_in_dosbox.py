@@ -7,15 +7,12 @@ on its own, then one 'N passed, N failed' line.
 
 Environment: TOLLSPOT_DOS_TOOLS (folder of the helper .COM files, required).
 """
-import os
 import re
-import sys
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import dosbox_harness as harness  # noqa: E402
-import far_ends  # noqa: E402
-from far_ends import CTS, DTR, RTS  # noqa: E402
+import dosbox_harness as harness
+import far_ends
+from far_ends import CTS, DTR, RTS
 
 RING_WAIT_BY_KEY = ("Waiting 7 seconds for RING from modem.  Hit space bar to\n"
                     "hurry up or press any other key to abort next operation.\n"

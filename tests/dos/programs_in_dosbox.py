@@ -9,15 +9,13 @@
 Environment: TOLLSPOT_DOS_BIN, TOLLSPOT_DOS_TOOLS (folders of the .COM files).
 """
 import os
-import sys
 import tempfile
 import unittest
 import zipfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import dosbox_harness as harness  # noqa: E402
-import tollspot_in_dosbox as tollspot  # noqa: E402
-from case_runner import add_cases  # noqa: E402
+import dosbox_harness as harness
+import tollspot_in_dosbox as tollspot
+from case_runner import add_cases
 
 
 def startup_arguments():

@@ -13,21 +13,17 @@ and of the helpers, required), TOLLSPOT_SIM (tollspot-sim; default build/host/si
 """
 import os
 import subprocess
-import sys
 import tempfile
 import unittest
 from dataclasses import dataclass, field
 from typing import Callable, Optional
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import dosbox_harness as harness  # noqa: E402
-import far_ends  # noqa: E402
-from far_ends import DTR, RTS  # noqa: E402
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
-from case_runner import add_cases  # noqa: E402
-from command_texts import (BANNER_START, KEY_LINE, OPEN_FAILED, PROMPT, RING_LINE,  # noqa: E402
-                           SPACE_LINE, TIMEOUT_LINE, USAGE)
+import dosbox_harness as harness
+import far_ends
+from case_runner import add_cases
+from command_texts import (BANNER_START, KEY_LINE, OPEN_FAILED, PROMPT, RING_LINE, SPACE_LINE,
+                           TIMEOUT_LINE, USAGE)
+from far_ends import DTR, RTS
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 

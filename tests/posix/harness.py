@@ -11,12 +11,10 @@ import signal
 import subprocess
 import tempfile
 import termios
-import sys
 import threading
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
-from command_texts import PROMPT  # noqa: E402,F401  (re-exported for the tests)
+from command_texts import PROMPT
 
 TOLLSPOT = os.environ.get("TOLLSPOT_BIN", "build/host/tollspot")
 MODEMSIM = os.environ.get("MODEMSIM_BIN", "build/host/tools/modemsim/modemsim")

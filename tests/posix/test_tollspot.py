@@ -5,15 +5,12 @@ import shutil
 import signal
 import tempfile
 import termios
-import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
-from command_texts import (KEY_LINE, OPEN_FAILED, RING_LINE, SPACE_LINE,  # noqa: E402
-                           TIMEOUT_LINE, USAGE)
-from harness import (BANNER, HANG_GUARD, PROMPT, ModemSim, Tollspot, dead_pid, hold_flock,
-                     line_speed, lock_file_text, set_line_speed)
+from command_texts import KEY_LINE, OPEN_FAILED, PROMPT, RING_LINE, SPACE_LINE, TIMEOUT_LINE, USAGE
+from harness import (BANNER, HANG_GUARD, ModemSim, Tollspot, dead_pid, hold_flock, line_speed,
+                     lock_file_text, set_line_speed)
 
 
 def wait_until(condition, timeout=HANG_GUARD):
