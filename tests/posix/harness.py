@@ -7,53 +7,17 @@ are hang guards only, never measurements."""
 
 import fcntl
 import os
-import signal
 import subprocess
 import tempfile
 import termios
-import threading
-import time
 
 from command_texts import PROMPT
+from polling import HANG_GUARD, Stream, expect, poll_until
 
 TOLLSPOT = os.environ.get("TOLLSPOT_BIN", "build/host/tollspot")
 MODEMSIM = os.environ.get("MODEMSIM_BIN", "build/host/tools/modemsim/modemsim")
-HANG_GUARD = 30.0  # seconds; far beyond any wait the program makes
 
 BANNER = "TOLLSPOT -- checks for an incoming call before you dial out. Free software, no warranty.\n"
-
-
-class Reader(threading.Thread):
-    """Collects everything a pipe or pty delivers until it closes."""
-
-    def __init__(self, fd):
-        super().__init__(daemon=True)
-        self.fd = fd
-        self.data = b""
-        self.lock = threading.Lock()
-        self.start()
-
-    def run(self):
-        while True:
-            try:
-                chunk = os.read(self.fd, 4096)
-            except OSError:
-                break
-            if not chunk:
-                break
-            with self.lock:
-                self.data += chunk
-
-    def text(self):
-        with self.lock:
-            return self.data
-
-    def wait_for(self, needle, timeout=HANG_GUARD):
-        deadline = time.monotonic() + timeout
-        while needle not in self.text():
-            if time.monotonic() > deadline:
-                raise AssertionError("never saw %r; got %r" % (needle, self.text()))
-            time.sleep(0.01)
 
 
 class ModemSim:
@@ -64,7 +28,10 @@ class ModemSim:
         self.log_path = os.path.join(self.folder.name, "modemsim.log")
         self.proc = subprocess.Popen([MODEMSIM, *args, "--log", self.log_path],
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        first = self.proc.stdout.readline().decode().split()
+        # Its first line says where it is: "PTY /dev/pts/N" or "LISTEN port".
+        output = Stream(self.proc.stdout.fileno())
+        poll_until(lambda: b"\n" in output.data, [output])
+        first = bytes(output.data).partition(b"\n")[0].decode().split()
         if len(first) != 2:
             raise AssertionError("modemsim did not start: %r" % first)
         self.kind, self.where = first
@@ -77,12 +44,9 @@ class ModemSim:
         except FileNotFoundError:
             return ""
 
-    def wait_log(self, needle, timeout=HANG_GUARD):
-        deadline = time.monotonic() + timeout
-        while needle not in self.log():
-            if time.monotonic() > deadline:
-                raise AssertionError("modemsim never logged %r:\n%s" % (needle, self.log()))
-            time.sleep(0.01)
+    def wait_log(self, needle):
+        expect(lambda: needle in self.log(),
+               lambda: "modemsim never logged %r:\n%s" % (needle, self.log()))
 
     def stop(self):
         self.proc.stdout.close()
@@ -128,30 +92,30 @@ class Tollspot:
                                      start_new_session=new_session)
         if terminal:
             os.close(slave)
-        self.out = Reader(self.proc.stdout.fileno())
-        self.err = Reader(self.proc.stderr.fileno())
+        self.out = Stream(self.proc.stdout.fileno())
+        self.err = Stream(self.proc.stderr.fileno())
 
     def type(self, keys):
         os.write(self.master, keys)
 
     def wait_for_prompt(self):
-        self.out.wait_for(PROMPT.encode())
+        prompt = PROMPT.encode()
+        expect(lambda: prompt in self.out.data,
+               lambda: "never saw the prompt; got %r" % bytes(self.out.data), [self.out, self.err])
 
     def signal(self, number):
         self.proc.send_signal(number)
 
-    def finish(self, timeout=HANG_GUARD):
+    def finish(self):
         """Waits for the exit; returns (status, stdout text, stderr text)."""
-        try:
-            self.proc.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
+        streams = [self.out, self.err]
+        if not poll_until(lambda: all(stream.closed for stream in streams), streams):
             self.proc.kill()
             self.proc.wait()
-            raise AssertionError("tollspot hung; output so far %r" % self.out.text())
-        self.out.join(timeout)
-        self.err.join(timeout)
-        return (self.proc.returncode, self.out.text().decode("latin-1"),
-                self.err.text().decode("latin-1"))
+            raise AssertionError("tollspot hung; output so far %r" % bytes(self.out.data))
+        self.proc.wait(timeout=HANG_GUARD)
+        return (self.proc.returncode, self.out.data.decode("latin-1"),
+                self.err.data.decode("latin-1"))
 
     def terminal_now(self):
         return termios.tcgetattr(self.master)

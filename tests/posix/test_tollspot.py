@@ -9,16 +9,15 @@ import time
 import unittest
 
 from command_texts import KEY_LINE, OPEN_FAILED, PROMPT, RING_LINE, SPACE_LINE, TIMEOUT_LINE, USAGE
-from harness import (BANNER, HANG_GUARD, ModemSim, Tollspot, dead_pid, hold_flock, line_speed,
+from harness import (BANNER, ModemSim, Tollspot, dead_pid, hold_flock, line_speed,
                      lock_file_text, set_line_speed)
+from polling import expect
 
 
-def wait_until(condition, timeout=HANG_GUARD):
-    deadline = time.monotonic() + timeout
-    while not condition():
-        if time.monotonic() > deadline:
-            raise AssertionError("condition never held")
-        time.sleep(0.01)
+def wait_for_raw_keyboard(run):
+    """The keyboard goes to raw mode at the first key test."""
+    expect(lambda: not run.terminal_now()[3] & termios.ICANON,
+           lambda: "the keyboard never went to raw mode")
 
 
 class LockDirTest(unittest.TestCase):
@@ -179,9 +178,7 @@ class Signals(LockDirTest):
                 run = self.start(modem)
                 run.wait_for_prompt()
                 self.assertTrue(os.path.exists(self.lock_path(modem.device)))
-                # The keyboard goes to raw mode at the first key test; the
-                # signal must undo it.
-                wait_until(lambda: not run.terminal_now()[3] & termios.ICANON)
+                wait_for_raw_keyboard(run)  # which the signal must undo
                 run.signal(number)
                 status, out, err = run.finish()
                 self.assertEqual(status, 2)
@@ -195,11 +192,12 @@ class Signals(LockDirTest):
         with ModemSim("--pty", "--no-ring") as modem:
             run = self.start(modem)
             run.wait_for_prompt()
-            wait_until(lambda: not run.terminal_now()[3] & termios.ICANON)
+            wait_for_raw_keyboard(run)
             run.signal(signal.SIGTSTP)
-            wait_until(lambda: run.terminal_now() == run.terminal_before)
+            expect(lambda: run.terminal_now() == run.terminal_before,
+                   lambda: "the terminal's settings never came back")
             run.signal(signal.SIGCONT)
-            wait_until(lambda: not run.terminal_now()[3] & termios.ICANON)
+            wait_for_raw_keyboard(run)
             run.type(b" ")
             status, out, err = run.finish()
         self.assertEqual((status, out, err), (0, BANNER + PROMPT + SPACE_LINE, ""))
