@@ -106,6 +106,11 @@ class Tollspot:
     def signal(self, number):
         self.proc.send_signal(number)
 
+    def stopped(self):
+        """Whether the process is stopped (state T in /proc/PID/stat)."""
+        with open("/proc/%d/stat" % self.proc.pid) as f:
+            return f.read().rpartition(")")[2].split()[0] == "T"
+
     def finish(self):
         """Waits for the exit; returns (status, stdout text, stderr text)."""
         streams = [self.out, self.err]

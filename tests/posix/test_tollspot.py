@@ -196,6 +196,9 @@ class Signals(LockDirTest):
             run.signal(signal.SIGTSTP)
             expect(lambda: run.terminal_now() == run.terminal_before,
                    lambda: "the terminal's settings never came back")
+            # It gives the terminal back just before it stops: a SIGCONT
+            # sent in between would come before the stop and be lost.
+            expect(run.stopped, lambda: "tollspot never stopped")
             run.signal(signal.SIGCONT)
             wait_for_raw_keyboard(run)
             run.type(b" ")
