@@ -72,7 +72,7 @@ class Tollspot:
     """tollspot with a pty as its keyboard and pipes for its output."""
 
     def __init__(self, args, com2=None, lock_dir=None, env=None, terminal=True,
-                 new_session=False, extra_env=None, typed_ahead=b""):
+                 new_session=False, own_process_group=False, extra_env=None, typed_ahead=b""):
         environment = dict(os.environ if env is None else env)
         if com2 is not None:
             environment["TOLLSPOT_COM2"] = com2
@@ -89,7 +89,8 @@ class Tollspot:
             stdin = slave
         self.proc = subprocess.Popen([TOLLSPOT, *args], stdin=stdin, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, env=environment,
-                                     start_new_session=new_session)
+                                     start_new_session=new_session,
+                                     process_group=0 if own_process_group else None)
         if terminal:
             os.close(slave)
         self.out = Stream(self.proc.stdout.fileno())

@@ -190,7 +190,11 @@ class Signals(LockDirTest):
 
     def test_stop_and_continue_give_the_terminal_back_meanwhile(self):
         with ModemSim("--pty", "--no-ring") as modem:
-            run = self.start(modem)
+            # In a process group of its own, whose parent (this test) is in
+            # the same session: the kernel ignores a stop signal in an
+            # orphaned group, which the test's own group is when whoever
+            # started ctest has ended.
+            run = self.start(modem, own_process_group=True)
             run.wait_for_prompt()
             wait_for_raw_keyboard(run)
             run.signal(signal.SIGTSTP)
