@@ -2,9 +2,10 @@
 socket, or a state it can read (a file, a terminal's settings, a process).
 
 Streams are read without blocking whenever select() says they have
-something, so a wait ends as soon as the awaited bytes arrive. States
-without a descriptor to watch are looked at again every few milliseconds.
-The deadline is a hang guard only, never a measurement."""
+something, so a wait ends as soon as the awaited bytes arrive; the
+condition is also looked at again every 10 ms, for the states that have no
+descriptor to watch. The deadline is a hang guard only, never a
+measurement."""
 
 import os
 import select
@@ -61,10 +62,7 @@ def poll_until(condition, streams=(), timeout=HANG_GUARD):
         remaining = deadline - time.monotonic()
         if remaining <= 0 or (streams and not open_streams):
             return condition()
-        if not streams:
-            time.sleep(min(remaining, STATE_RECHECK))
-            continue
-        ready, _, _ = select.select(open_streams, [], [], remaining)
+        ready, _, _ = select.select(open_streams, [], [], min(remaining, STATE_RECHECK))
         for stream in ready:
             stream.pump()
     return True
