@@ -13,6 +13,7 @@ struct TraceLink {
     TraceLink* next;
     TraceLink** back; // the pointer that points here; null when unlinked
     uint8_t offset;   // where in the text the character stands
+    char before;      // the text's character before it (none at offset 0)
 };
 
 // The size of the heap block for a node whose text has `length` characters.

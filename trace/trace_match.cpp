@@ -42,6 +42,7 @@ void trace_index_insert(TraceNode* node) {
     for (uint8_t i = 0; i < node->length; ++i, ++link) {
         TraceLink** head = &trace_index[static_cast<uint8_t>(node->text[i])];
         link->offset = i;
+        link->before = i != 0 ? node->text[i - 1] : '\0';
         link->next = *head;
         if (*head != nullptr) {
             (*head)->back = &link->next;
@@ -86,6 +87,31 @@ static int found_at(const char* window, uint8_t written, const TraceLink* link,
     return 1;
 }
 
+// Traces added since the last character: one full search each. Kept out
+// of trace_feed, which seldom needs it.
+__attribute__((noinline)) static void search_new_traces() {
+    for (TraceNode* node = trace_head; node != nullptr && node->searched == 0;
+         node = node->next) {
+        node->searched = 1;
+        if (text_contains(window_a, node->text) || text_contains(window_b, node->text)) {
+            node->hit = 1;
+        }
+    }
+}
+
+// The entry's place passed the test of the character before: look at the
+// whole text there, in both windows. A hit trace leaves the index as its
+// entries come up.
+__attribute__((noinline)) static void test_entry(TraceLink* link, uint8_t a, uint8_t b) {
+    TraceNode* node = owner(link);
+    if (node->hit == 0 && (found_at(window_a, a, link, node) || found_at(window_b, b, link, node))) {
+        node->hit = 1;
+    }
+    if (node->hit != 0) {
+        unlink(link);
+    }
+}
+
 void trace_feed(uint8_t character) {
     if (character == 0) {
         return; // neither stored nor matched, nor a separator
@@ -97,26 +123,23 @@ void trace_feed(uint8_t character) {
     window_a_index = static_cast<uint8_t>((a + 1u) % WINDOW_SIZE);
     window_b_index = static_cast<uint8_t>((b + 1u) % WINDOW_SIZE);
 
-    // Traces added since the last character: one full search each.
-    for (TraceNode* node = trace_head; node != nullptr && node->searched == 0;
-         node = node->next) {
-        node->searched = 1;
-        if (text_contains(window_a, node->text) || text_contains(window_b, node->text)) {
-            node->hit = 1;
-        }
+    if (trace_head != nullptr && trace_head->searched == 0) {
+        search_new_traces();
     }
     // The others: only occurrences that cover the positions just written.
-    // A hit trace leaves the index as its entries come up.
+    // Most entries fail on the character before, which stands beside the
+    // one just written: test that first, without a look at the node.
     TraceLink* link = trace_index[character];
-    while (link != nullptr) {
+    if (link == nullptr) {
+        return;
+    }
+    char before_a = window_a[(a - 1u) % WINDOW_SIZE];
+    char before_b = window_b[(b - 1u) % WINDOW_SIZE];
+    do {
         TraceLink* next = link->next;
-        TraceNode* node = owner(link);
-        if (node->hit == 0 && (found_at(window_a, a, link, node) || found_at(window_b, b, link, node))) {
-            node->hit = 1;
-        }
-        if (node->hit != 0) {
-            unlink(link);
+        if (link->offset == 0 || link->before == before_a || link->before == before_b) {
+            test_entry(link, a, b);
         }
         link = next;
-    }
+    } while (link != nullptr);
 }
