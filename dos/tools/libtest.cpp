@@ -53,7 +53,7 @@ void handshake_steps() {
 void bulk_step() {
     int32_t guard = tick_deadline(platform_ticks(), WAIT_LIMIT);
     while (((rx_head - rx_tail) & RX_INDEX_MASK) != RX_INDEX_MASK && platform_ticks() <= guard) {
-        (void)platform_calendar_seconds(); // interrupts arrive inside DOS
+        (void)dos_call_cx_dx(0x2C00); // interrupts arrive inside DOS
     }
     uint16_t count = 0;
     uint16_t wrong = 0;
