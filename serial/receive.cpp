@@ -45,7 +45,9 @@ void serial_report_overflows() {
 }
 
 int16_t serial_getc() {
-    serial_report_overflows();
+    if (rx_overflows_reported != rx_overflows) { // seldom: no call otherwise
+        serial_report_overflows();
+    }
     uint16_t tail = rx_tail;
     if (rx_head == tail) {
         return NO_BYTE;
