@@ -27,6 +27,7 @@ import far_ends  # noqa: E402
 BURST = 16384
 KEEP_UP = 256              # bytes waiting at most: the pass keeps pace
 LINE_RATE = 11520          # bytes a second at 115200 bits per second, 8N1
+LINE_TICKS = []            # ticks from first to last byte of runs that kept up
 TICKS_PER_SECOND = 1193182 / 65536
 BUILD = os.path.join(ROOT, "build", "dos")
 BENCH_PROGRAMS = os.path.join(BUILD, "bench", "dos")
@@ -82,6 +83,8 @@ def rxbench(program, cycles, burst, folder):
         return False, f"no report: {words}"
     count, lost, most, total, ticks = (int(words[i]) for i in (1, 3, 6, 8, 10))
     ok = (count == BURST and lost == 0 and total == sum(burst) % 65536 and most <= KEEP_UP)
+    if ok:
+        LINE_TICKS.append(ticks)
     return ok, f"{count} bytes, {lost} lost, at most {most} waiting, {ticks} ticks"
 
 
@@ -130,9 +133,15 @@ def main():
         print(f"plain search: cycles={literal}")
         if matcher and literal:
             print(f"ratio: 1/{literal / matcher:.1f}")
+        if LINE_TICKS:
+            # A run that keeps up takes the bytes as fast as DOSBox's line
+            # delivers them, which is somewhat faster than 10 bits a byte.
+            line = BURST / (min(LINE_TICKS) / TICKS_PER_SECOND)
+            print(f"DOSBox's null modem delivered {line / 1000:.1f} KB/s "
+                  f"(115200 bps at 8N1 is {LINE_RATE / 1000:.1f} KB/s)")
         rate, seconds, seen = tollspot_rate(10000, folder)
         print(f"TOLLSPOT.COM at cycles=fixed 10000: {BURST + 8} bytes in {seconds:.2f} s, "
-              f"{rate / 1000:.1f} KB/s (the line delivers {LINE_RATE / 1000:.1f} KB/s)"
+              f"{rate / 1000:.1f} KB/s"
               f"{'' if seen else ', RING NOT DETECTED or an overflow reported'}")
 
 
