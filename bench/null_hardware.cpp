@@ -5,7 +5,7 @@
 // name.
 #include "platform/services.h"
 #include "serial/hardware/hal.h"
-#include "serial/uart_registers.h"
+#include "serial/hardware/registers.h"
 
 uint8_t port_in(uint16_t) {
     return IIR_RX_DATA;

@@ -1,6 +1,6 @@
 // Hooking interrupt vectors 0x0B and 0x0C and giving them back.
 #include "serial/serial.h"
-#include "serial/uart_registers.h"
+#include "serial/hardware/registers.h"
 
 hw_vector saved_vector_0b = 0;
 hw_vector saved_vector_0c = 0;
@@ -13,6 +13,13 @@ int16_t vectors_saved = 0;
 // saving our own (which would leave the vectors leading into the program
 // after it ends).
 int16_t vectors_hooked = 0;
+
+void serial_reset_vectors() {
+    saved_vector_0b = 0;
+    saved_vector_0c = 0;
+    vectors_saved = 0;
+    vectors_hooked = 0;
+}
 
 void serial_hook_vectors() {
     hw_vector ours = vector_of(serial_isr);

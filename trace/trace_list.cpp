@@ -9,6 +9,16 @@
 
 TraceNode* trace_head = nullptr;
 
+void trace_reset() {
+    trace_clear();
+    for (uint8_t i = 0; i <= WINDOW_SIZE; ++i) {
+        window_a[i] = 0;
+        window_b[i] = 0;
+    }
+    window_a_index = 0;
+    window_b_index = WINDOW_SIZE / 2;
+}
+
 static void blank(char* window) {
     for (int i = 0; i < WINDOW_SIZE; ++i) {
         window[i] = ' ';

@@ -13,7 +13,7 @@
 #include "platform/services.h"
 #include "platform/text.h"
 #include "serial/hardware/hal.h"
-#include "serial/uart_registers.h"
+#include "serial/hardware/registers.h"
 
 namespace {
 

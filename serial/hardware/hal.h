@@ -1,9 +1,9 @@
 // The hardware access layer: the only way the serial driver reaches the PC.
 //
-// Three backends implement it, chosen at link time:
-//   serial/hardware/sim    a simulated 8250, 8259, vector table and BIOS table
-//   serial/hardware/dos    real in/out, cli/sti and DOS vector services
-//   serial/hardware/posix  the same 8250 model, its line side a real tty
+// Each platform implements it in its own folder, chosen at link time:
+//   sim/    the simulated PC (serial/hardware/model), its line side a script
+//   dos/    real in/out, cli/sti and DOS vector services
+//   posix/  the same PC model, its line side a real tty
 #pragma once
 
 #include <stdint.h>

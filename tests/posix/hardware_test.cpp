@@ -11,7 +11,7 @@
 #include "modemsim_process.h"
 #include "serial/hardware/hal.h"
 #include "serial/serial.h"
-#include "serial/uart_registers.h"
+#include "serial/hardware/registers.h"
 
 namespace {
 

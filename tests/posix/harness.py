@@ -7,6 +7,7 @@ are hang guards only, never measurements."""
 
 import fcntl
 import os
+import shutil
 import signal
 import subprocess
 import tempfile
@@ -14,6 +15,7 @@ import termios
 import sys
 import threading
 import time
+import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 from command_texts import PROMPT  # noqa: E402,F401  (re-exported for the tests)
@@ -23,6 +25,26 @@ MODEMSIM = os.environ.get("MODEMSIM_BIN", "build/host/tools/modemsim/modemsim")
 HANG_GUARD = 30.0  # seconds; far beyond any wait the program makes
 
 BANNER = "TOLLSPOT -- checks for an incoming call before you dial out. Free software, no warranty.\n"
+
+
+def wait_until(condition, timeout=HANG_GUARD):
+    deadline = time.monotonic() + timeout
+    while not condition():
+        if time.monotonic() > deadline:
+            raise AssertionError("condition never held")
+        time.sleep(0.01)
+
+
+def end_process(proc):
+    """SIGTERM, and SIGKILL if that is not enough; returns its status."""
+    if proc.poll() is None:
+        proc.terminate()
+    try:
+        proc.wait(timeout=HANG_GUARD)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+    return proc.returncode
 
 
 class Reader(threading.Thread):
@@ -88,14 +110,7 @@ class ModemSim:
     def stop(self):
         self.proc.stdout.close()
         self.proc.stderr.close()
-        if self.proc.poll() is None:
-            self.proc.terminate()
-        try:
-            self.proc.wait(timeout=HANG_GUARD)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            self.proc.wait()
-        return self.proc.returncode
+        return end_process(self.proc)
 
     def __enter__(self):
         return self
@@ -110,11 +125,15 @@ class Tollspot:
     """tollspot with a pty as its keyboard and pipes for its output."""
 
     def __init__(self, args, com2=None, lock_dir=None, env=None, terminal=True,
-                 new_session=False, extra_env=None, typed_ahead=b""):
+                 new_session=False, extra_env=None, typed_ahead=b"", user=None, umask=-1):
+        """lock_dir "" runs with the system's lock directory; user and
+        umask are Popen's."""
         environment = dict(os.environ if env is None else env)
         if com2 is not None:
             environment["TOLLSPOT_COM2"] = com2
-        if lock_dir is not None:
+        if lock_dir == "":
+            environment.pop("TOLLSPOT_LOCK_DIR", None)
+        elif lock_dir is not None:
             environment["TOLLSPOT_LOCK_DIR"] = lock_dir
         environment.update(extra_env or {})
         self.master = None
@@ -127,7 +146,7 @@ class Tollspot:
             stdin = slave
         self.proc = subprocess.Popen([TOLLSPOT, *args], stdin=stdin, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, env=environment,
-                                     start_new_session=new_session)
+                                     start_new_session=new_session, user=user, umask=umask)
         if terminal:
             os.close(slave)
         self.out = Reader(self.proc.stdout.fileno())
@@ -169,8 +188,50 @@ class Tollspot:
             self.master = None
 
 
+class Peer:
+    """Another dial-out program (cu, minicom) with a pty as its terminal;
+    `screen` collects what it shows."""
+
+    def __init__(self, args):
+        self.master, slave = os.openpty()
+        self.proc = subprocess.Popen(args, stdin=slave, stdout=slave, stderr=slave,
+                                     env=dict(os.environ, TERM="vt100"), start_new_session=True,
+                                     preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
+        os.close(slave)
+        self.screen = Reader(self.master)
+
+    def wait(self, timeout=HANG_GUARD):
+        """Waits for it to end by itself and for the last of its screen;
+        returns its status."""
+        try:
+            status = self.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("%s never ended; its screen: %r" % (self.proc.args[0], self.screen.text()))
+        self.screen.join(timeout)  # the pty reads end of file once it has gone
+        return status
+
+    def stop(self):
+        if self.master is None:
+            return
+        end_process(self.proc)
+        self.screen.join(HANG_GUARD)  # the pty reads end of file once it has gone
+        os.close(self.master)
+        self.master = None
+
+
 def lock_file_text(pid):
     return "%10d\n" % pid
+
+
+def lock_names(device):
+    """The lock files tollspot takes for a device given by its real path:
+    LCK..<base name>, and for one in a subfolder of /dev also the path
+    below /dev with / as _ (/dev/pts/3: LCK..3 and LCK..pts_3)."""
+    names = ["LCK.." + os.path.basename(device)]
+    below = os.path.relpath(device, "/dev")
+    if device.startswith("/dev/") and "/" in below:
+        names.append("LCK.." + below.replace("/", "_"))
+    return names
 
 
 def dead_pid():
@@ -204,3 +265,21 @@ def hold_flock(device):
     fd = os.open(device, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
     fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
     return fd
+
+
+class LockDirTest(unittest.TestCase):
+    """Each test gets its own UUCP lock directory."""
+
+    def setUp(self):
+        self.lock_dir = tempfile.mkdtemp(prefix="tollspot-locks-")
+
+    def tearDown(self):
+        shutil.rmtree(self.lock_dir, ignore_errors=True)
+
+    def lock_path(self, device):
+        return os.path.join(self.lock_dir, "LCK.." + os.path.basename(device))
+
+    def start(self, modem, args=("2", "19200"), **kw):
+        run = Tollspot(list(args), com2=modem.device, lock_dir=self.lock_dir, **kw)
+        self.addCleanup(run.close)
+        return run

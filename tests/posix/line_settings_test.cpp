@@ -1,7 +1,7 @@
 // The UART's divisor and line control as termios.
 #include <gtest/gtest.h>
 
-#include "serial/hardware/posix/line_settings.h"
+#include "posix/line_settings.h"
 
 namespace {
 

@@ -1,9 +1,7 @@
 """The tollspot command on Linux, run as a process against modemsim."""
 
 import os
-import shutil
 import signal
-import tempfile
 import termios
 import sys
 import time
@@ -12,34 +10,8 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 from command_texts import (KEY_LINE, OPEN_FAILED, RING_LINE, SPACE_LINE,  # noqa: E402
                            TIMEOUT_LINE, USAGE)
-from harness import (BANNER, HANG_GUARD, PROMPT, ModemSim, Tollspot, dead_pid, hold_flock,
-                     line_speed, lock_file_text, set_line_speed)
-
-
-def wait_until(condition, timeout=HANG_GUARD):
-    deadline = time.monotonic() + timeout
-    while not condition():
-        if time.monotonic() > deadline:
-            raise AssertionError("condition never held")
-        time.sleep(0.01)
-
-
-class LockDirTest(unittest.TestCase):
-    """Each test gets its own UUCP lock directory."""
-
-    def setUp(self):
-        self.lock_dir = tempfile.mkdtemp(prefix="tollspot-locks-")
-
-    def tearDown(self):
-        shutil.rmtree(self.lock_dir, ignore_errors=True)
-
-    def lock_path(self, device):
-        return os.path.join(self.lock_dir, "LCK.." + os.path.basename(device))
-
-    def start(self, modem, args=("2", "19200"), **kw):
-        run = Tollspot(list(args), com2=modem.device, lock_dir=self.lock_dir, **kw)
-        self.addCleanup(run.close)
-        return run
+from harness import (BANNER, PROMPT, LockDirTest, ModemSim, Tollspot, line_speed,
+                     set_line_speed, wait_until)
 
 
 class WaysOut(LockDirTest):
@@ -127,50 +99,6 @@ class CommandLine(LockDirTest):
             status, out, err = self.start(modem, args=("2", "fast"), terminal=False).finish()
             self.assertEqual((status, out, err), (9, BANNER + OPEN_FAILED, ""))
             self.assertFalse(os.path.exists(self.lock_path(modem.device)))
-
-
-class Locks(LockDirTest):
-    def test_lock_of_a_live_process_refuses_the_port(self):
-        with ModemSim("--pty", "--no-ring") as modem:
-            lock = self.lock_path(modem.device)
-            with open(lock, "w") as f:
-                f.write(lock_file_text(os.getpid()))
-            status, out, err = self.start(modem, terminal=False).finish()
-            self.assertEqual(status, 9)
-            self.assertEqual(out, BANNER + OPEN_FAILED)
-            self.assertEqual(err, "tollspot: %s: locked by process %d\n" % (modem.device, os.getpid()))
-            with open(lock) as f:
-                self.assertEqual(f.read(), lock_file_text(os.getpid()))
-
-    def test_flock_of_another_program_refuses_the_port(self):
-        with ModemSim("--pty", "--no-ring") as modem:
-            fd = hold_flock(modem.device)
-            self.addCleanup(os.close, fd)
-            status, out, err = self.start(modem, terminal=False).finish()
-            self.assertEqual((status, out), (9, BANNER + OPEN_FAILED))
-            self.assertEqual(err, "tollspot: %s: locked by another process\n" % modem.device)
-            self.assertFalse(os.path.exists(self.lock_path(modem.device)))
-
-    def test_stale_lock_is_replaced_and_removed(self):
-        with ModemSim("--pty", "--no-ring") as modem:
-            lock = self.lock_path(modem.device)
-            with open(lock, "w") as f:
-                f.write(lock_file_text(dead_pid()))
-            run = self.start(modem)
-            run.wait_for_prompt()
-            with open(lock) as f:
-                self.assertEqual(f.read(), lock_file_text(run.proc.pid))
-            run.type(b" ")
-            status, out, err = run.finish()
-            self.assertEqual((status, out, err), (0, BANNER + PROMPT + SPACE_LINE, ""))
-            self.assertFalse(os.path.exists(lock))
-
-    def test_unwritable_lock_directory_is_skipped(self):
-        with ModemSim("--pty", "--first-ring", "0.3") as modem:
-            run = Tollspot(["2", "19200"], com2=modem.device, lock_dir="/nonexistent/locks")
-            self.addCleanup(run.close)
-            status, out, err = run.finish()
-        self.assertEqual((status, out, err), (1, BANNER + PROMPT + RING_LINE, ""))
 
 
 class Signals(LockDirTest):

@@ -6,9 +6,11 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "line_settings.h"
+#include "serial/hardware/registers.h"
 
 namespace posix_hw {
 
@@ -29,11 +31,19 @@ ComLine::~ComLine() {
 }
 
 std::string ComLine::open(const std::string& device, uint16_t divisor, uint8_t line_control) {
-    std::string reason = posix_lock::take_uucp_lock(device, uucp_);
+    // Locks and opening go by the real path, so that /dev/modem and
+    // /dev/ttyUSB0 are one line to us and to our peers.
+    char* resolved = realpath(device.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return std::strerror(errno);
+    }
+    std::string real = resolved;
+    free(resolved);
+    std::string reason = posix_lock::take_uucp_lock(posix_lock::lock_names_for(device, real), uucp_);
     if (!reason.empty()) {
         return reason;
     }
-    int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    int fd = ::open(real.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         reason = std::strerror(errno);
         posix_lock::release_uucp_lock(uucp_);
@@ -60,14 +70,28 @@ std::string ComLine::open(const std::string& device, uint16_t divisor, uint8_t l
 }
 
 void ComLine::close() {
+    release();
+    posix_lock::release_uucp_lock(uucp_);
+    queue_.clear();
+}
+
+void ComLine::release() {
     if (fd_ < 0) {
         return;
     }
     tcsetattr(fd_, TCSANOW, &saved_);
     ::close(fd_); // also gives up the flock
     fd_ = -1;
-    posix_lock::release_uucp_lock(uucp_);
-    queue_.clear();
+    posix_lock::remove_uucp_lock_files(uucp_);
+}
+
+void ComLine::hang_up() {
+    if (fd_ < 0 || gone_ || !has_lines_) {
+        return;
+    }
+    int dtr = TIOCM_DTR, rts = TIOCM_RTS;
+    ioctl(fd_, TIOCMBIC, &dtr);
+    ioctl(fd_, TIOCMBIS, &rts);
 }
 
 void ComLine::mark_gone() {
@@ -89,8 +113,8 @@ void ComLine::apply_settings(uint16_t divisor, uint8_t line_control) {
 }
 
 void ComLine::apply_modem_control(uint8_t modem_control) {
-    bool dtr = (modem_control & 0x01) != 0;
-    bool rts = (modem_control & 0x02) != 0;
+    bool dtr = (modem_control & MCR_DTR) != 0;
+    bool rts = (modem_control & MCR_RTS) != 0;
     bool changed = !lines_known_ || dtr != dtr_ || rts != rts_;
     dtr_ = dtr;
     rts_ = rts;
