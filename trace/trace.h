@@ -15,6 +15,8 @@ struct TraceNode {
     // searched both windows for it in full since it was added (until then
     // it stands at the front of the list). Its block holds, behind the
     // node, one entry of the character index per character of the text.
+    // The matcher counts on `hit` changing only through trace_feed: a flag
+    // a client clears by hand is set again only by text that arrives anew.
     uint8_t length;
     uint8_t searched;
 };
