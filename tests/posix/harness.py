@@ -8,32 +8,19 @@ are hang guards only, never measurements."""
 import fcntl
 import os
 import shutil
-import signal
 import subprocess
 import tempfile
 import termios
-import sys
-import threading
-import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
-from command_texts import PROMPT  # noqa: E402,F401  (re-exported for the tests)
+from command_texts import PROMPT
+from polling import HANG_GUARD, Stream, expect, poll_until
 
 TOLLSPOT = os.environ.get("TOLLSPOT_BIN", "build/host/tollspot")
 MODEMSIM = os.environ.get("MODEMSIM_BIN", "build/host/tools/modemsim/modemsim")
-HANG_GUARD = 30.0  # seconds; far beyond any wait the program makes
 
 BANNER = "TOLLSPOT -- checks for an incoming call before you dial out. Free software, no warranty.\n"
 LINE_GONE = "tollspot: %s: the line went away; nothing more can be received\n"
-
-
-def wait_until(condition, timeout=HANG_GUARD):
-    deadline = time.monotonic() + timeout
-    while not condition():
-        if time.monotonic() > deadline:
-            raise AssertionError("condition never held")
-        time.sleep(0.01)
 
 
 def end_process(proc):
@@ -48,47 +35,18 @@ def end_process(proc):
     return proc.returncode
 
 
-class Reader(threading.Thread):
-    """Collects everything a pipe or pty delivers until it closes."""
-
-    def __init__(self, fd):
-        super().__init__(daemon=True)
-        self.fd = fd
-        self.data = b""
-        self.lock = threading.Lock()
-        self.start()
-
-    def run(self):
-        while True:
-            try:
-                chunk = os.read(self.fd, 4096)
-            except OSError:
-                break
-            if not chunk:
-                break
-            with self.lock:
-                self.data += chunk
-
-    def text(self):
-        with self.lock:
-            return self.data
-
-    def wait_for(self, needle, timeout=HANG_GUARD):
-        deadline = time.monotonic() + timeout
-        while needle not in self.text():
-            if time.monotonic() > deadline:
-                raise AssertionError("never saw %r; got %r" % (needle, self.text()))
-            time.sleep(0.01)
-
-
 class ModemSim:
     """modemsim on a pty (or TCP); `device` is the slave's path."""
 
     def __init__(self, *args):
-        self.log_path = tempfile.mktemp(prefix="modemsim-", suffix=".log")
+        self.folder = tempfile.TemporaryDirectory(prefix="modemsim-")
+        self.log_path = os.path.join(self.folder.name, "modemsim.log")
         self.proc = subprocess.Popen([MODEMSIM, *args, "--log", self.log_path],
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        first = self.proc.stdout.readline().decode().split()
+        # Its first line says where it is: "PTY /dev/pts/N" or "LISTEN port".
+        output = Stream(self.proc.stdout.fileno())
+        poll_until(lambda: b"\n" in output.data, [output])
+        first = bytes(output.data).partition(b"\n")[0].decode().split()
         if len(first) != 2:
             raise AssertionError("modemsim did not start: %r" % first)
         self.kind, self.where = first
@@ -101,12 +59,9 @@ class ModemSim:
         except FileNotFoundError:
             return ""
 
-    def wait_log(self, needle, timeout=HANG_GUARD):
-        deadline = time.monotonic() + timeout
-        while needle not in self.log():
-            if time.monotonic() > deadline:
-                raise AssertionError("modemsim never logged %r:\n%s" % (needle, self.log()))
-            time.sleep(0.01)
+    def wait_log(self, needle):
+        expect(lambda: needle in self.log(),
+               lambda: "modemsim never logged %r:\n%s" % (needle, self.log()))
 
     def stop(self):
         self.proc.stdout.close()
@@ -118,19 +73,18 @@ class ModemSim:
 
     def __exit__(self, *exc):
         self.stop()
-        if os.path.exists(self.log_path):
-            os.unlink(self.log_path)
+        self.folder.cleanup()
 
 
 class Tollspot:
     """tollspot with a pty as its keyboard and pipes for its output."""
 
     def __init__(self, args, com2=None, lock_dir=None, env=None, terminal=True,
-                 new_session=False, extra_env=None, typed_ahead=b"", user=None, umask=-1,
-                 stdout=subprocess.PIPE):
+                 new_session=False, own_process_group=False, extra_env=None, typed_ahead=b"",
+                 user=None, umask=-1, stdout=subprocess.PIPE):
         """lock_dir "" runs with the system's lock directory; user, umask
-        and stdout are Popen's (with a stdout of its own, the test reads
-        it)."""
+        and stdout are Popen's (given a stdout of its own, the test reads
+        it, and `out` stays empty)."""
         environment = dict(os.environ if env is None else env)
         if com2 is not None:
             environment["TOLLSPOT_COM2"] = com2
@@ -147,25 +101,23 @@ class Tollspot:
             if typed_ahead:
                 os.write(self.master, typed_ahead)  # into the cooked terminal
             stdin = slave
-        # A process group of its own, as a shell's job control gives each
-        # job: its parent, this test, is in another group of the session,
-        # so the group is not orphaned and SIGTSTP stops it (the kernel
-        # discards it in an orphaned group, as under a detached ctest).
         self.proc = subprocess.Popen([TOLLSPOT, *args], stdin=stdin, stdout=stdout,
                                      stderr=subprocess.PIPE, env=environment,
                                      start_new_session=new_session,
-                                     process_group=None if new_session else 0,
+                                     process_group=0 if own_process_group else None,
                                      user=user, umask=umask)
         if terminal:
             os.close(slave)
-        self.out = Reader(self.proc.stdout.fileno()) if self.proc.stdout else None
-        self.err = Reader(self.proc.stderr.fileno())
+        self.out = Stream(self.proc.stdout.fileno()) if self.proc.stdout else None
+        self.err = Stream(self.proc.stderr.fileno())
 
     def type(self, keys):
         os.write(self.master, keys)
 
     def wait_for_prompt(self):
-        self.out.wait_for(PROMPT.encode())
+        prompt = PROMPT.encode()
+        expect(lambda: prompt in self.out.data,
+               lambda: "never saw the prompt; got %r" % bytes(self.out.data), [self.out, self.err])
 
     def signal(self, number):
         self.proc.send_signal(number)
@@ -179,20 +131,16 @@ class Tollspot:
         """Whether the terminal has been put in its raw mode."""
         return not self.terminal_now()[3] & termios.ICANON
 
-    def finish(self, timeout=HANG_GUARD):
+    def finish(self):
         """Waits for the exit; returns (status, stdout text, stderr text)."""
-        try:
-            self.proc.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
+        streams = [stream for stream in (self.out, self.err) if stream is not None]
+        if not poll_until(lambda: all(stream.closed for stream in streams), streams):
             self.proc.kill()
             self.proc.wait()
-            raise AssertionError("tollspot hung; output so far %r" % self.out.text())
-        out = b""
-        if self.out is not None:
-            self.out.join(timeout)
-            out = self.out.text()
-        self.err.join(timeout)
-        return (self.proc.returncode, out.decode("latin-1"), self.err.text().decode("latin-1"))
+            raise AssertionError("tollspot hung; output so far %r" % bytes(streams[0].data))
+        self.proc.wait(timeout=HANG_GUARD)
+        out = self.out.data if self.out is not None else b""
+        return (self.proc.returncode, out.decode("latin-1"), self.err.data.decode("latin-1"))
 
     def terminal_now(self):
         return termios.tcgetattr(self.master)
@@ -219,23 +167,21 @@ class Peer:
                                      env=dict(os.environ, TERM="vt100"), start_new_session=True,
                                      preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
         os.close(slave)
-        self.screen = Reader(self.master)
+        self.screen = Stream(self.master)
 
-    def wait(self, timeout=HANG_GUARD):
-        """Waits for it to end by itself and for the last of its screen;
-        returns its status."""
-        try:
-            status = self.proc.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            raise AssertionError("%s never ended; its screen: %r" % (self.proc.args[0], self.screen.text()))
-        self.screen.join(timeout)  # the pty reads end of file once it has gone
-        return status
+    def wait(self):
+        """Waits for it to end by itself, with the last of its screen (the
+        pty reads end of file once it has gone); returns its status."""
+        expect(lambda: self.screen.closed,
+               lambda: "%s never ended; its screen: %r" % (self.proc.args[0], bytes(self.screen.data)),
+               [self.screen])
+        return self.proc.wait(timeout=HANG_GUARD)
 
     def stop(self):
         if self.master is None:
             return
         end_process(self.proc)
-        self.screen.join(HANG_GUARD)  # the pty reads end of file once it has gone
+        poll_until(lambda: self.screen.closed, [self.screen])
         os.close(self.master)
         self.master = None
 

@@ -14,9 +14,9 @@ import threading
 import tty
 import unittest
 
-from harness import (BANNER, HANG_GUARD, PROMPT, TOLLSPOT, LockDirTest, ModemSim, Tollspot,
-                     wait_until)
-from command_texts import KEY_LINE, OPEN_FAILED, RING_LINE  # noqa: E402  (path set by harness)
+from command_texts import KEY_LINE, OPEN_FAILED, PROMPT, RING_LINE
+from harness import BANNER, TOLLSPOT, LockDirTest, ModemSim, Tollspot
+from polling import HANG_GUARD, Stream, expect
 
 OWN_TERMINAL = "tollspot: %s: the terminal this program runs on, not a modem line\n"
 
@@ -100,7 +100,7 @@ class Signals(LeavesNothingTest):
             with self.subTest(signals=names), ModemSim("--pty", "--no-ring") as modem:
                 run = self.start_watched(modem)
                 run.wait_for_prompt()
-                wait_until(run.keyboard_taken)
+                expect(run.keyboard_taken, lambda: "the keyboard never went raw")
                 for number in numbers:
                     run.signal(number)
                 status, out, err = run.finish()
@@ -115,10 +115,11 @@ class Signals(LeavesNothingTest):
         with ModemSim("--pty", "--no-ring") as modem:
             run = self.start_watched(modem, stdout=write_end)
             os.close(write_end)
-            self.assertTrue(select.select([read_end], [], [], HANG_GUARD)[0], "no output")
-            os.read(read_end, 1)
+            first = Stream(read_end)
+            expect(lambda: first.data, lambda: "no output", [first])
             os.close(read_end)
-            wait_until(lambda: run.proc.poll() is not None or run.keyboard_taken())
+            expect(lambda: run.proc.poll() is not None or run.keyboard_taken(),
+                   lambda: "neither ended nor took the keyboard")
             if run.proc.poll() is None:
                 run.type(b" ")  # the space bar's line is the next write
             status, out, err = run.finish()
@@ -152,7 +153,7 @@ class BlockedOutput(LeavesNothingTest):
         with ModemSim("--pty", "--no-ring") as modem:
             run = self.start_blocked(modem)
             # The line is open, so the program's handlers are in place.
-            wait_until(lambda: os.path.exists(self.lock_path(modem.device)))
+            expect(lambda: os.path.exists(self.lock_path(modem.device)), lambda: "no lock taken")
             run.signal(signal.SIGTERM)
             status, out, err = run.finish()
             self.assertEqual((status, err), (2, interrupted("SIGTERM")))
@@ -164,7 +165,7 @@ class Keyboard(LeavesNothingTest):
         with ModemSim("--pty", "--no-ring") as modem:
             run = self.start_watched(modem)
             run.wait_for_prompt()
-            wait_until(run.keyboard_taken)
+            expect(run.keyboard_taken, lambda: "the keyboard never went raw")
             flood = Feeder(os.dup(run.master), b"\x1b" * 4096)
             try:
                 status, out, err = run.finish()

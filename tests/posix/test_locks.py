@@ -9,15 +9,14 @@ import pwd
 import shutil
 import stat
 import struct
-import sys
 import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
-from command_texts import OPEN_FAILED, RING_LINE, SPACE_LINE  # noqa: E402
-from harness import (BANNER, PROMPT, LockDirTest, ModemSim, Peer, Tollspot,  # noqa: E402
-                     dead_pid, hold_flock, lock_file_text, lock_names, wait_until)
+from command_texts import OPEN_FAILED, PROMPT, RING_LINE, SPACE_LINE
+from harness import (BANNER, LockDirTest, ModemSim, Peer, Tollspot, dead_pid, hold_flock,
+                     lock_file_text, lock_names)
+from polling import expect
 
 STALE = None  # the outcome of a stale lock: replaced by ours, gone at exit
 SYSTEM_LOCK_DIR = "/var/lock"  # where cu and minicom keep theirs
@@ -275,7 +274,7 @@ class Peers(unittest.TestCase):
                 self.addCleanup(program.stop)
                 owners.append(program.proc)
                 self.assertNotEqual(program.wait(), 0)
-                self.assertIn(refusal.encode(), program.screen.text())
+                self.assertIn(refusal.encode(), program.screen.data)
                 for name in lock_names(modem.device):
                     with open(os.path.join(SYSTEM_LOCK_DIR, name)) as f:
                         self.assertEqual(f.read(), lock_file_text(run.proc.pid))
@@ -296,7 +295,8 @@ class Peers(unittest.TestCase):
                             return f.read() == lock_file_text(program.proc.pid)
                     except FileNotFoundError:
                         return False
-                wait_until(peer_holds_it)
+                expect(peer_holds_it, lambda: "%s never took %s" % (peer, peer_lock),
+                       [program.screen])
                 run = Tollspot(["2", "19200"], com2=modem.device, lock_dir="", terminal=False)
                 self.addCleanup(run.close)
                 owners.append(run.proc)

@@ -1,42 +1,33 @@
 """modemsim, driven over its pty and its TCP port."""
 
 import os
-import select
 import socket
 import subprocess
 import tempfile
 import time
 import unittest
 
-from harness import HANG_GUARD, MODEMSIM, ModemSim
+from harness import MODEMSIM, ModemSim
+from polling import HANG_GUARD, Stream, expect
 
 
-def read_until(read, needle, timeout=HANG_GUARD):
-    """Reads with `read()` (None when nothing came) until needle shows."""
-    data = b""
-    deadline = time.monotonic() + timeout
-    while needle not in data:
-        if time.monotonic() > deadline:
-            raise AssertionError("never got %r; got %r" % (needle, data))
-        chunk = read()
-        if chunk == b"":
-            raise AssertionError("closed before %r; got %r" % (needle, data))
-        data += chunk or b""
-    return data
+def read_until(end, needle):
+    """What `end` delivered from the last read on, once needle shows."""
+    expect(lambda: needle in end.data,
+           lambda: "%s before %r; got %r" % ("closed" if end.closed else "never got",
+                                              needle, bytes(end.data)), [end])
+    return end.take()
 
 
-class PtyEnd:
+def read_to_the_end(end):
+    expect(lambda: end.closed, lambda: "never closed; got %r" % bytes(end.data), [end])
+    return end.take()
+
+
+class PtyEnd(Stream):
     def __init__(self, device):
         self.fd = os.open(device, os.O_RDWR | os.O_NOCTTY)
-
-    def read(self):
-        ready, _, _ = select.select([self.fd], [], [], 0.05)
-        if not ready:
-            return None
-        try:
-            return os.read(self.fd, 4096)
-        except OSError:
-            return b""  # the far end hung up
+        super().__init__(self.fd)
 
     def write(self, data):
         os.write(self.fd, data)
@@ -45,13 +36,10 @@ class PtyEnd:
         os.close(self.fd)
 
 
-class TcpEnd:
+class TcpEnd(Stream):
     def __init__(self, port):
         self.sock = socket.create_connection(("127.0.0.1", port), timeout=HANG_GUARD)
-
-    def read(self):
-        ready, _, _ = select.select([self.sock], [], [], 0.05)
-        return self.sock.recv(4096) if ready else None
+        super().__init__(self.sock)
 
     def write(self, data):
         self.sock.sendall(data)
@@ -80,10 +68,10 @@ class OnAPty(unittest.TestCase):
                                    (b"ATE1\r", b"\r\nOK\r\n"), (b"AT&F\r", b"AT&F\r\r\nOK\r\n"),
                                    (b"ATE0\r", b"ATE0\r\r\nOK\r\n"), (b"ATH\r", b"\r\nOK\r\n")):
                 end.write(command)
-                self.assertEqual(read_until(end.read, b"OK\r\n"), reply, command)
+                self.assertEqual(read_until(end, b"OK\r\n"), reply, command)
             end.write(b"hello\r")  # not a command: no answer
             end.write(b"AT\r")
-            self.assertEqual(read_until(end.read, b"OK\r\n"), b"\r\nOK\r\n")
+            self.assertEqual(read_until(end, b"OK\r\n"), b"\r\nOK\r\n")
             modem.wait_log("rx AT\\r")
             modem.wait_log("command AT -> OK")
 
@@ -91,7 +79,7 @@ class OnAPty(unittest.TestCase):
         with ModemSim("--pty", "--first-ring", "0.1", "--ring-every", "0.6", "--rings", "2",
                       "--caller-id", "--caller-number", "5550100", "--caller-name", "ALICE") as modem:
             end = self.open(modem)
-            data = read_until(end.read, b"NAME = ALICE\r\n\r\nRING\r\n")
+            data = read_until(end, b"NAME = ALICE\r\n\r\nRING\r\n")
             self.assertTrue(data.startswith(b"\r\nRING\r\n\r\nDATE = "), data)
             self.assertIn(b"\r\nNMBR = 5550100\r\n", data)
             self.assertRegex(data, rb"\r\nTIME = \d{4}\r\n")
@@ -102,12 +90,7 @@ class OnAPty(unittest.TestCase):
         self.addCleanup(os.unlink, script)
         with ModemSim("--pty", "--no-ring", "--script", script) as modem:
             end = self.open(modem)
-            data = b""
-            while True:
-                chunk = end.read()
-                if chunk == b"":
-                    break
-                data += chunk or b""
+            data = read_to_the_end(end)
             self.assertEqual(data, b"ABC\r\n\r\nRING\r\n")
             self.assertEqual(modem.proc.wait(timeout=HANG_GUARD), 0)
 
@@ -138,7 +121,7 @@ class OverTcp(unittest.TestCase):
             self.assertEqual(modem.kind, "LISTEN")
             end = self.connect(modem)
             # CTS and DSR up at once, then CTS down, a literal 0xFF, CTS up.
-            data = read_until(end.read, b"x\xff\x03")
+            data = read_until(end, b"x\xff\x03")
             self.assertEqual(data, b"\xff\x03\xff\x02\xff\xffx\xff\x03")
             end.write(b"\xff\x03AT\xff\xff\r")
             modem.wait_log("line DTR=1 RTS=1")
@@ -150,17 +133,18 @@ class OverTcp(unittest.TestCase):
         with ModemSim("--tcp-listen", "0", "--ring-when-dtr", "--first-ring", "0.05",
                       "--ring-every", "0.2") as modem:
             end = self.connect(modem)
-            data = read_until(end.read, b"\xff\x03")
+            data = read_until(end, b"\xff\x03")
             time.sleep(0.4)
-            self.assertNotIn(b"RING", data + (end.read() or b""))
+            end.pump()
+            self.assertNotIn(b"RING", data + end.take())
             end.write(b"\xff\x03")  # DTR and RTS up
-            read_until(end.read, b"\r\nRING\r\n")
+            read_until(end, b"\r\nRING\r\n")
             modem.wait_log("line DTR=1 RTS=1")
 
     def test_exits_when_the_peer_closes(self):
         with ModemSim("--tcp-listen", "0", "--no-ring") as modem:
             end = self.connect(modem)
-            read_until(end.read, b"\xff\x03")
+            read_until(end, b"\xff\x03")
             end.close()
             self.assertEqual(modem.proc.wait(timeout=HANG_GUARD), 0)
             self.assertIn("exit: peer closed the connection", modem.log())
@@ -175,9 +159,7 @@ class OverTcp(unittest.TestCase):
             server.settimeout(HANG_GUARD)
             conn, _ = server.accept()
             self.addCleanup(conn.close)
-            data = b""
-            while b"RING" not in data:
-                data += conn.recv(100)
+            data = read_until(Stream(conn), b"RING")
             self.assertTrue(data.startswith(b"\xff\x03"))
 
 

@@ -3,15 +3,18 @@
 import os
 import signal
 import termios
-import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
-from command_texts import (KEY_LINE, OPEN_FAILED, RING_LINE, SPACE_LINE,  # noqa: E402
-                           TIMEOUT_LINE, USAGE)
-from harness import (BANNER, LINE_GONE, PROMPT, LockDirTest, ModemSim, Tollspot, line_speed,
-                     set_line_speed, wait_until)
+from command_texts import KEY_LINE, OPEN_FAILED, PROMPT, RING_LINE, SPACE_LINE, TIMEOUT_LINE, USAGE
+from harness import BANNER, LINE_GONE, LockDirTest, ModemSim, Tollspot, line_speed, set_line_speed
+from polling import expect
+
+
+def wait_for_raw_keyboard(run):
+    """The keyboard goes to raw mode at the first key test."""
+    expect(lambda: not run.terminal_now()[3] & termios.ICANON,
+           lambda: "the keyboard never went to raw mode")
 
 
 class WaysOut(LockDirTest):
@@ -111,9 +114,7 @@ class Signals(LockDirTest):
                 run = self.start(modem)
                 run.wait_for_prompt()
                 self.assertTrue(os.path.exists(self.lock_path(modem.device)))
-                # The keyboard goes to raw mode at the first key test; the
-                # signal must undo it.
-                wait_until(lambda: not run.terminal_now()[3] & termios.ICANON)
+                wait_for_raw_keyboard(run)  # which the signal must undo
                 run.signal(number)
                 status, out, err = run.finish()
                 self.assertEqual(status, 2)
@@ -125,16 +126,21 @@ class Signals(LockDirTest):
 
     def test_stop_and_continue_give_the_terminal_back_meanwhile(self):
         with ModemSim("--pty", "--no-ring") as modem:
-            run = self.start(modem)
+            # In a process group of its own, whose parent (this test) is in
+            # the same session: the kernel ignores a stop signal in an
+            # orphaned group, which the test's own group is when whoever
+            # started ctest has ended.
+            run = self.start(modem, own_process_group=True)
             run.wait_for_prompt()
-            wait_until(lambda: not run.terminal_now()[3] & termios.ICANON)
+            wait_for_raw_keyboard(run)
             run.signal(signal.SIGTSTP)
-            wait_until(lambda: run.terminal_now() == run.terminal_before)
+            expect(lambda: run.terminal_now() == run.terminal_before,
+                   lambda: "the terminal's settings never came back")
             # It gives the terminal back just before it stops: a SIGCONT
             # sent in between would come before the stop and be lost.
-            wait_until(run.stopped)
+            expect(run.stopped, lambda: "tollspot never stopped")
             run.signal(signal.SIGCONT)
-            wait_until(lambda: not run.terminal_now()[3] & termios.ICANON)
+            wait_for_raw_keyboard(run)
             run.type(b" ")
             status, out, err = run.finish()
         self.assertEqual((status, out, err), (0, BANNER + PROMPT + SPACE_LINE, ""))
