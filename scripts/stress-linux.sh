@@ -42,7 +42,7 @@ for run in $(seq 1 "$runs"); do
       echo "log: $log"
       exit 1
     fi
-    echo "run $run of $runs, $preset: passed ($(grep -o '[0-9]* tests passed' "$log" | head -1 || true))"
+    echo "run $run of $runs, $preset: $(grep -E 'tests passed' "$log" | head -1)"
   done
 done
 echo "all $runs runs passed; logs in $log_dir"
