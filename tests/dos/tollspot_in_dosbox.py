@@ -26,7 +26,7 @@ import far_ends  # noqa: E402
 from far_ends import DTR, RTS  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
-from command_texts import (BANNER_START, KEY_LINE, OPEN_FAILED, PROMPT, RING_LINE,  # noqa: E402
+from command_texts import (BANNER, KEY_LINE, OPEN_FAILED, PROMPT, RING_LINE,  # noqa: E402
                            SPACE_LINE, TIMEOUT_LINE, USAGE)
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -144,7 +144,7 @@ def check_output(case, out):
     assert "\n" not in text.replace("\r\n", ""), f"a line end without CR: {text!r}"
     text = text.replace("\r\n", "\n")
     banner, _, rest = text.partition("\n")
-    assert banner.startswith(BANNER_START), f"no banner first: {text!r}"
+    assert banner + "\n" == BANNER, f"not the banner first: {text!r}"
     assert rest == case.expected, f"output after the banner:\n{rest!r}\nexpected:\n{case.expected!r}"
     return text
 

@@ -16,13 +16,11 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
-from command_texts import PROMPT  # noqa: E402,F401  (re-exported for the tests)
+from command_texts import BANNER, PROMPT  # noqa: E402,F401  (re-exported for the tests)
 
 TOLLSPOT = os.environ.get("TOLLSPOT_BIN", "build/host/tollspot")
 MODEMSIM = os.environ.get("MODEMSIM_BIN", "build/host/tools/modemsim/modemsim")
 HANG_GUARD = 30.0  # seconds; far beyond any wait the program makes
-
-BANNER = "TOLLSPOT -- checks for an incoming call before you dial out. Free software, no warranty.\n"
 
 
 class Reader(threading.Thread):
