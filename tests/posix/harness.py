@@ -59,9 +59,9 @@ class Reader(threading.Thread):
 class ModemSim:
     """modemsim on a pty (or TCP); `device` is the slave's path."""
 
-    def __init__(self, *args):
+    def __init__(self, *args, program=MODEMSIM):
         self.log_path = tempfile.mktemp(prefix="modemsim-", suffix=".log")
-        self.proc = subprocess.Popen([MODEMSIM, *args, "--log", self.log_path],
+        self.proc = subprocess.Popen([program, *args, "--log", self.log_path],
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         first = self.proc.stdout.readline().decode().split()
         if len(first) != 2:
@@ -108,7 +108,7 @@ class Tollspot:
     """tollspot with a pty as its keyboard and pipes for its output."""
 
     def __init__(self, args, com2=None, lock_dir=None, env=None, terminal=True,
-                 new_session=False, extra_env=None, typed_ahead=b""):
+                 new_session=False, extra_env=None, typed_ahead=b"", program=TOLLSPOT):
         environment = dict(os.environ if env is None else env)
         if com2 is not None:
             environment["TOLLSPOT_COM2"] = com2
@@ -123,7 +123,7 @@ class Tollspot:
             if typed_ahead:
                 os.write(self.master, typed_ahead)  # into the cooked terminal
             stdin = slave
-        self.proc = subprocess.Popen([TOLLSPOT, *args], stdin=stdin, stdout=subprocess.PIPE,
+        self.proc = subprocess.Popen([program, *args], stdin=stdin, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, env=environment,
                                      start_new_session=new_session)
         if terminal:
