@@ -3,7 +3,12 @@
 #include "app/tollspot.h"
 #include "platform/console.h"
 
-LineSettings line_settings = {1, 2400, PARITY_NONE, 8, 1};
+static const LineSettings INITIAL_SETTINGS = {1, 2400, PARITY_NONE, 8, 1};
+LineSettings line_settings = INITIAL_SETTINGS;
+
+void tollspot_reset() {
+    line_settings = INITIAL_SETTINGS;
+}
 
 static const char BELL = '\a';
 

@@ -34,6 +34,11 @@ int16_t ring_wait(int16_t com_port) {
             serial_close(0);
             return STATUS_NOTHING;
         }
+        if (platform_break_requested()) {
+            serial_close(0);
+            trace_clear();
+            return STATUS_KEY_ABORT;
+        }
         if (platform_key_waiting()) {
             return leave_by_key();
         }

@@ -13,6 +13,9 @@ enum {
 };
 
 extern LineSettings line_settings;
+// The command's settings as at program start, for a test that runs the
+// command many times in one process.
+void tollspot_reset();
 
 // The command's entry: argv[0] is the program's name. Returns the exit
 // status; the platform's start-up makes it the process's.

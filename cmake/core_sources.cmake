@@ -1,5 +1,12 @@
 # The portable core, shared by every platform. Paths are relative to the
 # source root so that the DOS build can list them too.
+#
+# The receive ring (its buffer and what a platform may ask about it) is a
+# library of its own, so that a platform that asks (the Linux build) and
+# the core that the platform serves do not depend on each other.
+set(TOLLSPOT_RING_FILES
+  serial/rx_ring.cpp
+)
 set(TOLLSPOT_CORE_FILES
   app/decimal.cpp
   app/entry.cpp
@@ -16,7 +23,12 @@ set(TOLLSPOT_CORE_FILES
   platform/text.cpp
   platform/command_line.cpp
 )
-set(TOLLSPOT_CORE_SOURCES "")
-foreach(f ${TOLLSPOT_CORE_FILES})
-  list(APPEND TOLLSPOT_CORE_SOURCES "${CMAKE_CURRENT_LIST_DIR}/../${f}")
-endforeach()
+function(tollspot_source_paths out)
+  set(paths "")
+  foreach(f ${ARGN})
+    list(APPEND paths "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../${f}")
+  endforeach()
+  set(${out} ${paths} PARENT_SCOPE)
+endfunction()
+tollspot_source_paths(TOLLSPOT_RING_SOURCES ${TOLLSPOT_RING_FILES})
+tollspot_source_paths(TOLLSPOT_CORE_SOURCES ${TOLLSPOT_CORE_FILES})

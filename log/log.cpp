@@ -10,6 +10,14 @@ int16_t log_file_level = 0;
 int16_t log_screen_level = 1;
 char log_file_name[LOG_NAME_SIZE];
 
+void log_reset() {
+    log_file_level = 0;
+    log_screen_level = 1;
+    for (uint16_t i = 0; i < LOG_NAME_SIZE; ++i) {
+        log_file_name[i] = '\0';
+    }
+}
+
 int16_t log_open(const char* path) {
     if (text_length(path) >= LOG_NAME_SIZE) {
         return 1;

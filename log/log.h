@@ -17,5 +17,8 @@ extern char log_file_name[LOG_NAME_SIZE];
 // file; 1: it cannot, or the path is longer than 63 characters, and the
 // earlier name stays in force.
 int16_t log_open(const char* path);
+// The thresholds and the file name as at program start, for a test that
+// runs many programs in one process.
+void log_reset();
 void log_text(int16_t level, const char* text);
 void log_value(int16_t level, const char* text, int32_t value);

@@ -16,6 +16,13 @@ void platform_write(int16_t handle, const char* data, uint16_t length);
 
 // Key test: non-zero when a key code is waiting, without taking it.
 int16_t platform_key_waiting();
+// Non-zero once the program has been asked from outside to stop (a
+// signal on Linux; never on DOS, where Ctrl-C comes as a key, nor on the
+// simulated PC unless a test asks). The ring wait then ends at its next
+// pass as by a key that aborts the callout, without the key's line: the
+// platform says why, after its clean-up.
+int16_t platform_break_requested();
+
 // Key read without echo. A key without a character of its own (cursor,
 // function keys) gives two codes, 0 first. Only called after the key test
 // said a code is waiting.

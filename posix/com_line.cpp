@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "line_settings.h"
+#include "serial/hardware/registers.h"
 
 namespace posix_hw {
 
@@ -60,6 +61,11 @@ std::string ComLine::open(const std::string& device, uint16_t divisor, uint8_t l
 }
 
 void ComLine::close() {
+    release();
+    queue_.clear();
+}
+
+void ComLine::release() {
     if (fd_ < 0) {
         return;
     }
@@ -67,7 +73,15 @@ void ComLine::close() {
     ::close(fd_); // also gives up the flock
     fd_ = -1;
     posix_lock::release_uucp_lock(uucp_);
-    queue_.clear();
+}
+
+void ComLine::hang_up() {
+    if (fd_ < 0 || gone_ || !has_lines_) {
+        return;
+    }
+    int dtr = TIOCM_DTR, rts = TIOCM_RTS;
+    ioctl(fd_, TIOCMBIC, &dtr);
+    ioctl(fd_, TIOCMBIS, &rts);
 }
 
 void ComLine::mark_gone() {
@@ -89,8 +103,8 @@ void ComLine::apply_settings(uint16_t divisor, uint8_t line_control) {
 }
 
 void ComLine::apply_modem_control(uint8_t modem_control) {
-    bool dtr = (modem_control & 0x01) != 0;
-    bool rts = (modem_control & 0x02) != 0;
+    bool dtr = (modem_control & MCR_DTR) != 0;
+    bool rts = (modem_control & MCR_RTS) != 0;
     bool changed = !lines_known_ || dtr != dtr_ || rts != rts_;
     dtr_ = dtr;
     rts_ = rts;

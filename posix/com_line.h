@@ -30,12 +30,15 @@ public:
     // held then).
     std::string open(const std::string& device, uint16_t divisor, uint8_t line_control);
     bool is_open() const { return fd_ >= 0; }
-    // The device answered a read with end of file or an error, or hung up.
-    bool gone() const { return gone_; }
-    const std::string& device() const { return device_; }
 
-    // Restores the termios found at open, closes, releases both locks.
+    // Restores the termios found at open, closes, releases both locks and
+    // forgets what was received.
     void close();
+    // The same, but keeps the queue as it is. Async-signal-safe.
+    void release();
+    // Drops DTR and raises RTS, as a closing driver leaves the lines.
+    // Async-signal-safe.
+    void hang_up();
 
     void apply_settings(uint16_t divisor, uint8_t line_control);
     void apply_modem_control(uint8_t modem_control);
@@ -49,9 +52,6 @@ public:
     std::deque<uint8_t>& queue() { return queue_; }
     // The descriptor to wait on for input, or -1.
     int wait_fd() const { return fd_ >= 0 && !gone_ ? fd_ : -1; }
-    // False once a modem line ioctl said the device has no such lines
-    // (a pty).
-    bool has_lines() const { return has_lines_; }
 
 private:
     void set_lines();
@@ -61,8 +61,8 @@ private:
     std::string device_;
     posix_lock::UucpLock uucp_;
     termios saved_{};
-    bool gone_ = false;
-    bool has_lines_ = true;
+    bool gone_ = false;      // end of file, an error or a hangup on the device
+    bool has_lines_ = true;  // false once a modem line ioctl said none (a pty)
     bool dtr_ = false, rts_ = false;
     bool lines_known_ = false;
     std::deque<uint8_t> queue_;

@@ -1,10 +1,13 @@
 // Console output: straight to descriptors 1 and 2 with write(2), no
-// buffering and no translation (the terminal turns LF into CR LF).
+// buffering and no translation (the terminal turns LF into CR LF). Once a
+// signal has asked the program to stop, output that cannot go out at once
+// is dropped.
 #include <errno.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include "platform/services.h"
+#include "posix/signals.h"
 
 void platform_write(int16_t handle, const char* data, uint16_t length) {
     int fd = handle == CONSOLE_STDERR ? 2 : 1;
@@ -15,10 +18,12 @@ void platform_write(int16_t handle, const char* data, uint16_t length) {
             length = static_cast<uint16_t>(length - n);
             continue;
         }
-        if (n < 0 && errno == EINTR) {
+        // A signal that ends the run also ends a write that cannot go on
+        // (a pipe nobody reads).
+        if (n < 0 && errno == EINTR && !signals_pending()) {
             continue;
         }
-        if (n < 0 && errno == EAGAIN) {
+        if (n < 0 && errno == EAGAIN && !signals_pending()) {
             pollfd p{fd, POLLOUT, 0};
             poll(&p, 1, 100);
             continue;

@@ -1,12 +1,14 @@
 #include "exit_path.h"
 
+#include <signal.h>
 #include <stdlib.h>
 
 #include "posix/keyboard.h"
 #include "posix/posix_lines.h"
-#include "serial/serial.h"
 
 namespace {
+
+volatile sig_atomic_t done = 0;
 
 void at_exit() {
     exit_path_run();
@@ -15,11 +17,21 @@ void at_exit() {
 } // namespace
 
 void exit_path_install() {
-    atexit(at_exit);
+    static bool installed = false;
+    if (!installed) {
+        installed = atexit(at_exit) == 0;
+    }
 }
 
 void exit_path_run() {
-    serial_release_at_exit();
-    posix_lines_release_all();
-    keyboard_restore();
+    // No signal handler may start the clean-up while this one runs.
+    sigset_t all, before;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before);
+    if (done == 0) {
+        done = 1;
+        posix_lines_release_all();
+        keyboard_restore();
+    }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
 }

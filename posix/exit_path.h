@@ -1,7 +1,9 @@
-// What every way out of the program does, once: the port's interrupt off
-// and its vectors given back if the program left them hooked, the
-// terminal restored, every line's termios restored and its locks
-// released. Registered with atexit too.
+// The one clean-up of every way out on Linux: every line's termios
+// restored, the line closed and its locks released, and the terminal's
+// settings given back. It runs once, whoever calls it first: the
+// command's main, the atexit handler (a library client that returns from
+// main or calls exit), or the handler of a signal that ends a library
+// client. Async-signal-safe.
 #pragma once
 
 void exit_path_install();

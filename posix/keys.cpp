@@ -2,6 +2,7 @@
 #include "platform/services.h"
 #include "posix/keyboard.h"
 #include "posix/poll_point.h"
+#include "posix/signals.h"
 
 namespace {
 // How long an idle key test may wait for a key or a byte.
@@ -15,6 +16,10 @@ int16_t platform_key_waiting() {
     }
     poll_point(KEY_TEST_WAIT_MS);
     return keyboard_code_waiting() ? 1 : 0;
+}
+
+int16_t platform_break_requested() {
+    return signals_pending() != 0 ? 1 : 0;
 }
 
 uint8_t platform_key_read() {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "serial/hardware/registers.h"
+
 namespace posix_hw {
 
 namespace {
@@ -16,14 +18,6 @@ const Rate RATES[] = {
     {200, B200},     {300, B300},     {600, B600},     {1200, B1200}, {1800, B1800},
     {2400, B2400},   {4800, B4800},   {9600, B9600},   {19200, B19200},
     {38400, B38400}, {57600, B57600}, {115200, B115200},
-};
-
-enum : uint8_t {
-    LCR_WORD_LENGTH = 0x03,
-    LCR_STOP_BITS = 0x04,
-    LCR_PARITY_ENABLE = 0x08,
-    LCR_EVEN_PARITY = 0x10,
-    LCR_STICK_PARITY = 0x20,
 };
 
 } // namespace
@@ -58,7 +52,7 @@ termios termios_for(const termios& base, uint16_t divisor, uint8_t line_control)
     t.c_cflag &= ~(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR | CRTSCTS);
     static const tcflag_t SIZES[] = {CS5, CS6, CS7, CS8};
     t.c_cflag |= SIZES[line_control & LCR_WORD_LENGTH];
-    if (line_control & LCR_STOP_BITS) {
+    if (line_control & LCR_TWO_STOP_BITS) {
         t.c_cflag |= CSTOPB;
     }
     if (line_control & LCR_PARITY_ENABLE) {

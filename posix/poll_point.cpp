@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "posix/keyboard.h"
-#include "posix/signals.h"
 #include "posix/posix_lines.h"
+#include "posix/signals.h"
 #include "serial/serial.h"
 
 namespace {
@@ -17,16 +17,19 @@ const unsigned IDLE_CALLS_BEFORE_WAITING = 100;
 const int MAX_WAIT_MS = 10;
 
 unsigned idle_calls = 0;
-uint16_t last_tail = 0;
+uint16_t last_waiting = 0;
 
 } // namespace
 
 void poll_point(int max_wait_ms) {
-    signals_act_on_pending();
+    if (signals_pending()) {
+        return; // the program is on its way out: never wait
+    }
     size_t activity = posix_lines_pump() + keyboard_pump();
-    uint16_t tail = rx_tail;
-    bool consuming = tail != last_tail;
-    last_tail = tail;
+    // The program taking bytes out of the receive buffer counts as work.
+    uint16_t waiting = serial_rx_waiting();
+    bool consuming = waiting != last_waiting;
+    last_waiting = waiting;
     if (activity > 0 || consuming) {
         idle_calls = 0;
         return;
@@ -36,13 +39,14 @@ void poll_point(int max_wait_ms) {
         return;
     }
     pollfd fds[4];
-    int count = posix_lines_wait_fds(fds, 3);
+    int count = posix_lines_wait_fds(fds, 2);
     if (int fd = keyboard_wait_fd(); fd >= 0) {
         fds[count++] = pollfd{fd, POLLIN, 0};
     }
-    // A signal ends the wait early (poll is never restarted).
+    if (int fd = signals_wake_fd(); fd >= 0) {
+        fds[count++] = pollfd{fd, POLLIN, 0};
+    }
     poll(fds, static_cast<nfds_t>(count), std::clamp(max_wait_ms, 0, MAX_WAIT_MS));
-    signals_act_on_pending();
     if (posix_lines_pump() + keyboard_pump() > 0) {
         idle_calls = 0;
     }

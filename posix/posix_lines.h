@@ -1,6 +1,6 @@
-// What the Linux platform services need from the hardware layer behind
-// the real ttys: taking in what the lines received, the descriptors to
-// wait on while the program is idle, and giving everything back.
+// What the Linux platform services need from the machine behind the real
+// ttys: taking in what the lines received, the descriptors to wait on
+// while the program is idle, and giving everything back.
 #pragma once
 
 #include <poll.h>
@@ -13,9 +13,9 @@
 size_t posix_lines_pump();
 // Descriptors to wait on for received bytes; returns how many were put.
 int posix_lines_wait_fds(pollfd* fds, int capacity);
-// Non-zero while received bytes wait for the UART to take them (the
-// interrupt gate is closed): the program still has work queued.
-int posix_lines_backlog();
+// Drops DTR (RTS stays up) on every open line, as serial_close(0) does,
+// so that the modem hangs up. Async-signal-safe.
+void posix_lines_hang_up();
 // Restores every open line's termios, closes it and releases its locks.
-// Safe to call more than once.
+// Safe to call more than once. Async-signal-safe.
 void posix_lines_release_all();

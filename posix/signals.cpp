@@ -1,27 +1,52 @@
 #include "signals.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <unistd.h>
 
-#include "platform/console.h"
 #include "posix/exit_path.h"
 #include "posix/keyboard.h"
-#include "serial/serial.h"
-#include "trace/trace.h"
+#include "posix/posix_lines.h"
 
 namespace {
 
-volatile sig_atomic_t pending_signal = 0;
+const int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 
-void on_signal(int number) {
-    if (pending_signal != 0) {
-        // The program did not get to it: end now.
-        keyboard_restore();
-        _exit(STATUS_SIGNAL);
+volatile sig_atomic_t pending_signal = 0;
+bool installed = false;
+int wake_pipe[2] = {-1, -1};
+
+void open_wake_pipe() {
+    if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        wake_pipe[0] = wake_pipe[1] = -1;
     }
-    pending_signal = number;
+}
+
+void note(int number) {
+    if (pending_signal == 0) {
+        pending_signal = number;
+    }
+    if (wake_pipe[1] >= 0) {
+        int saved_errno = errno;
+        char byte = 1;
+        (void)!write(wake_pipe[1], &byte, 1); // full: a wake is already due
+        errno = saved_errno;
+    }
+}
+
+// The command: the ring wait takes the signal at its next pass.
+void on_signal_in_command(int number) {
+    note(number);
+}
+
+// A library client: nobody would take the signal, so clean up here.
+void on_signal_in_library(int number) {
+    note(number);
+    posix_lines_hang_up();
+    exit_path_run();
+    signals_say_interrupted(pending_signal);
+    _exit(STATUS_SIGNAL);
 }
 
 void on_stop(int);
@@ -53,39 +78,77 @@ void on_stop(int) {
     errno = saved_errno;
 }
 
-const char* signal_name(int number) {
-    switch (number) {
-    case SIGINT: return "SIGINT";
-    case SIGTERM: return "SIGTERM";
-    case SIGHUP: return "SIGHUP";
-    default: return "a signal";
+// Installs `handler` for the ending signals; with `only_defaults`, only
+// for those still at their default action.
+void install(void (*handler)(int), bool only_defaults) {
+    open_wake_pipe();
+    struct sigaction action{};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    for (int number : ENDING_SIGNALS) {
+        sigaddset(&action.sa_mask, number); // one handler at a time
     }
+    action.sa_flags = 0; // no SA_RESTART: a wait or a write ends at once
+    for (int number : ENDING_SIGNALS) {
+        struct sigaction old{};
+        sigaction(number, nullptr, &old);
+        if (!only_defaults || old.sa_handler == SIG_DFL) {
+            sigaction(number, &action, nullptr);
+        }
+    }
+    handle_stop_signal();
+    installed = true;
 }
 
 } // namespace
 
 void signals_install() {
-    struct sigaction action{};
-    action.sa_handler = on_signal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0; // no SA_RESTART: a wait in poll ends at once
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
-    handle_stop_signal();
+    install(on_signal_in_command, false);
 }
 
-void signals_act_on_pending() {
-    int number = pending_signal;
-    if (number == 0) {
+void signals_install_for_library() {
+    if (!installed) {
+        install(on_signal_in_library, true);
+    }
+}
+
+int signals_pending() {
+    return pending_signal;
+}
+
+int signals_wake_fd() {
+    return wake_pipe[0];
+}
+
+const char* signals_name(int number) {
+    switch (number) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    case SIGQUIT: return "SIGQUIT";
+    case SIGPIPE: return "SIGPIPE";
+    default: return "a signal";
+    }
+}
+
+void signals_say_interrupted(int number) {
+    static volatile sig_atomic_t said = 0;
+    if (said) {
         return;
     }
-    if (serial_vectors_hooked()) {
-        serial_close(0); // drops DTR: the modem hangs up
-    }
-    trace_clear();
-    exit_path_run();
-    con_eprintf("tollspot: interrupted by %s; exiting with status %d\n", signal_name(number),
-                static_cast<int>(STATUS_SIGNAL));
-    exit(STATUS_SIGNAL);
+    said = 1;
+    // Built by hand: no formatter is safe in a signal handler.
+    char line[160];
+    size_t length = 0;
+    auto put = [&](const char* text) {
+        for (; *text != '\0' && length < sizeof line; ++text) {
+            line[length++] = *text;
+        }
+    };
+    put(program_invocation_short_name);
+    put(": interrupted by ");
+    put(signals_name(number));
+    put("; exiting with status 2\n");
+    (void)!write(2, line, length); // one try, not a loop
+
 }

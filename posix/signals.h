@@ -1,14 +1,34 @@
-// SIGINT, SIGTERM and SIGHUP during a run abort the callout: the handler
-// only notes the signal; the next clock reading or key test closes the
-// port as serial_close(0) does (DTR dropped so the modem hangs up), frees
-// the traces, restores the terminal and the line, releases the locks,
-// says "tollspot: interrupted by SIGTERM; exiting with status 2" on
-// standard error and ends the program with status 2. A second signal
-// before that ends it at once (terminal restored, status 2). SIGTSTP
-// (Ctrl-Z) gives the terminal its settings back while the program is
-// stopped.
+// The signals that end a run on Linux: SIGINT, SIGTERM, SIGHUP, SIGQUIT
+// and SIGPIPE. Each "aborts the callout": status 2 and one stderr line,
+// "tollspot: interrupted by SIGTERM; exiting with status 2", after the
+// one clean-up of exit_path.h, which runs once however many signals
+// arrive.
+//
+// The command (signals_install) only notes the first signal in its
+// handler: the ring wait takes it at its next pass (platform_break_requested),
+// closing the port as serial_close(0) does (DTR dropped, so the modem
+// hangs up) and freeing the traces, and the command's main cleans up and
+// says why. Nothing holds the program meanwhile: a wait in poll ends at
+// once, and a write to a stdout nobody reads is given up.
+//
+// A library client gets the same clean-up from the platform: when it
+// opens a line, every one of these signals it left at its default action
+// gets a handler that drops DTR, restores the terminal and the lines,
+// releases the locks, says why under the client's name and ends the
+// process with status 2.
+//
+// SIGTSTP (Ctrl-Z) gives the terminal its settings back while the
+// program is stopped, and takes it again on SIGCONT.
 #pragma once
 
 void signals_install();
-// Called at every clock reading and key test.
-void signals_act_on_pending();
+void signals_install_for_library();
+// The first signal that asked us to stop, or 0.
+int signals_pending();
+// Readable once a signal has asked us to stop: a wait in poll watches it.
+int signals_wake_fd();
+// "SIGTERM" and so on.
+const char* signals_name(int number);
+// Writes "<program>: interrupted by SIGTERM; exiting with status 2" to
+// standard error, at most once and never waiting. Async-signal-safe.
+void signals_say_interrupted(int number);

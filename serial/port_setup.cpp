@@ -1,9 +1,16 @@
 // Port selection from the BIOS table, rate and line format, and opening.
 #include "serial/serial.h"
-#include "serial/hardware/registers.h"
+#include "serial/uart_access.h"
 
 uint16_t port_base = 0;
 static const int32_t UART_CLOCK_RATE = 115200;
+
+void serial_reset() {
+    port_base = 0;
+    serial_rx_ring_reset();
+    serial_reset_overflows();
+    serial_reset_vectors();
+}
 
 int16_t serial_select_port(int16_t port) {
     if (port != 1 && port != 2) {
@@ -18,7 +25,7 @@ int16_t serial_select_port(int16_t port) {
 }
 
 int16_t serial_set_baud(int32_t rate) {
-    if (rate == 0 || port_base == 0) {
+    if (rate == 0 || !port_selected()) {
         return -1;
     }
     // The divisor must fit the 16-bit latch and be at least 1: refuse a
@@ -28,17 +35,17 @@ int16_t serial_set_baud(int32_t rate) {
         return -1;
     }
     interrupts_off();
-    uint8_t line_control = port_in(port_base + UART_LCR);
-    port_out(port_base + UART_LCR, static_cast<uint8_t>(line_control | LCR_DLAB));
-    port_out(port_base + UART_DATA, static_cast<uint8_t>(divisor & 0xFF));
-    port_out(port_base + UART_IER, static_cast<uint8_t>((divisor >> 8) & 0xFF));
-    port_out(port_base + UART_LCR, line_control);
+    uint8_t line_control = uart_read(UART_LCR);
+    uart_write(UART_LCR, static_cast<uint8_t>(line_control | LCR_DLAB));
+    uart_write(UART_DATA, static_cast<uint8_t>(divisor & 0xFF));
+    uart_write(UART_IER, static_cast<uint8_t>((divisor >> 8) & 0xFF));
+    uart_write(UART_LCR, line_control);
     interrupts_on();
     return 0;
 }
 
 int16_t serial_set_format(int16_t parity, int16_t data_bits, int16_t stop_bits) {
-    if (port_base == 0) {
+    if (!port_selected()) {
         return -1;
     }
     if (data_bits < 5 || data_bits > 8) {
@@ -56,7 +63,7 @@ int16_t serial_set_format(int16_t parity, int16_t data_bits, int16_t stop_bits) 
     }
     line_control |= static_cast<uint8_t>(parity);
     interrupts_off();
-    port_out(port_base + UART_LCR, line_control);
+    uart_write(UART_LCR, line_control);
     interrupts_on();
     return 0;
 }
@@ -77,7 +84,7 @@ int16_t serial_open(int16_t com_port, int32_t baud_rate, int16_t parity, int16_t
 }
 
 void serial_start() {
-    if (port_base == 0) {
+    if (!port_selected()) {
         return; // nothing to start: hook nothing, touch no register
     }
     rx_tail = 0;
@@ -87,16 +94,15 @@ void serial_start() {
 }
 
 void serial_enable_interrupts() {
-    if (port_base == 0) {
+    if (!port_selected()) {
         return;
     }
     uint8_t keep_mask = port_base == COM1_STANDARD_BASE ? static_cast<uint8_t>(~PIC_IRQ4_BIT)
                                                         : static_cast<uint8_t>(~PIC_IRQ3_BIT);
     interrupts_off();
-    port_out(port_base + UART_MCR, static_cast<uint8_t>(port_in(port_base + UART_MCR) | MCR_OUT2));
-    port_out(port_base + UART_IER, IER_RX_DATA);
+    uart_write(UART_MCR, static_cast<uint8_t>(uart_read(UART_MCR) | MCR_OUT2));
+    uart_write(UART_IER, IER_RX_DATA);
     port_out(PIC_MASK, static_cast<uint8_t>(port_in(PIC_MASK) & keep_mask));
     interrupts_on();
-    port_out(port_base + UART_MCR,
-             static_cast<uint8_t>(port_in(port_base + UART_MCR) | MCR_DTR | MCR_RTS));
+    uart_write(UART_MCR, static_cast<uint8_t>(uart_read(UART_MCR) | MCR_DTR | MCR_RTS));
 }

@@ -1,11 +1,8 @@
 // The receive interrupt handler and the ring buffer it fills.
 #include "platform/console.h"
 #include "serial/serial.h"
-#include "serial/hardware/registers.h"
+#include "serial/uart_access.h"
 
-uint8_t rx_buffer[RX_BUFFER_SIZE];
-volatile uint16_t rx_head = 0;
-volatile uint16_t rx_tail = 0;
 volatile uint16_t rx_overflows = 0;
 
 static const char BELL[] = "\a";
@@ -15,44 +12,68 @@ static const char BELL[] = "\a";
 // registers and the controller's end of interrupt.
 void serial_isr() {
     interrupts_off();
-    if ((port_in(port_base + UART_IIR) & IIR_ID_MASK) == IIR_RX_DATA) {
+    if ((uart_read(UART_IIR) & IIR_ID_MASK) == IIR_RX_DATA) {
         // Always read the byte: that is what clears the UART's interrupt.
-        uint8_t byte = port_in(port_base + UART_DATA);
+        uint8_t byte = uart_read(UART_DATA);
         uint16_t next = static_cast<uint16_t>((rx_head + 1u) & RX_INDEX_MASK);
         if (next == rx_tail) {
-            // Full: keep the 16383 unread bytes and drop the new one.
+            // Full. The byte is stored all the same and the buffer then
+            // reads as empty: the unread bytes are lost, reception goes on
+            // with the newest bytes in order, and one report is due.
             rx_overflows = static_cast<uint16_t>(rx_overflows + 1u);
-        } else {
-            rx_buffer[rx_head] = byte;
-            rx_head = next;
         }
+        rx_buffer[rx_head] = byte;
+        rx_head = next;
     }
     port_out(PIC_COMMAND, PIC_EOI);
     interrupts_on();
 }
 
-// Turns the handler's count of dropped bytes into reports, one a byte,
-// from the main flow. The handler only ever increments rx_overflows and
-// the main flow only writes its own count of reports made, so neither
-// side locks (the counts wrap together).
+// The handler only ever increments rx_overflows and the main flow only
+// writes its own count of reports made, so neither side locks (the counts
+// wrap together).
 uint16_t rx_overflows_reported = 0;
 
-void serial_report_overflows() {
-    while (rx_overflows_reported != rx_overflows) {
+void serial_reset_overflows() {
+    rx_overflows = 0;
+    rx_overflows_reported = 0;
+}
+
+// One pending report, if any. One at most, so that a caller's loop comes
+// round after a single line of output however fast bytes arrive.
+static void report_one_overflow() {
+    if (rx_overflows_reported != rx_overflows) {
         rx_overflows_reported = static_cast<uint16_t>(rx_overflows_reported + 1u);
         con_printf("Buffer overflow in serial!%s\n", BELL);
     }
 }
 
-int16_t serial_getc() {
-    serial_report_overflows();
-    uint16_t tail = rx_tail;
-    if (rx_head == tail) {
-        return NO_BYTE;
+void serial_report_overflows() {
+    while (rx_overflows_reported != rx_overflows) {
+        report_one_overflow();
     }
-    int16_t byte = rx_buffer[tail];
-    rx_tail = static_cast<uint16_t>((tail + 1u) & RX_INDEX_MASK);
-    return byte;
+}
+
+int16_t serial_getc() {
+    report_one_overflow();
+    for (;;) {
+        uint16_t overflows = rx_overflows;
+        uint16_t tail = rx_tail;
+        if (rx_head == tail) {
+            return NO_BYTE;
+        }
+        int16_t byte = rx_buffer[tail];
+        rx_tail = static_cast<uint16_t>((tail + 1u) & RX_INDEX_MASK);
+        if (rx_overflows == overflows) {
+            return byte;
+        }
+        // The handler found the buffer full while this byte was being
+        // taken: the byte was lost with the others and the buffer started
+        // again at `tail`, so moving past it would make a stale buffer read
+        // as full. Go back to `tail`, where the newest bytes begin. (Only
+        // another 16383 bytes could make this happen again.)
+        rx_tail = tail;
+    }
 }
 
 void serial_drain(int16_t port, uint8_t echo) {

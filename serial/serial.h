@@ -45,8 +45,20 @@ extern uint16_t port_base;
 extern uint8_t rx_buffer[RX_BUFFER_SIZE];
 extern volatile uint16_t rx_head;
 extern volatile uint16_t rx_tail;
-// Bytes the handler dropped because the buffer was full (a wrapping
-// count); the main flow turns each into an overflow report.
+// Bytes that arrived into a full buffer (a wrapping count); the main flow
+// turns each into an overflow report.
+//
+// A full buffer (16383 unread bytes) takes the next byte all the same:
+// the buffer then reads as empty, the unread bytes are lost and the byte
+// after is the next one serial_getc returns. A flood faster than the
+// client takes bytes therefore costs one report per 16384 bytes it brings
+// beyond what was taken, and what is kept is the newest bytes in order.
+// (An earlier rule kept the unread bytes and dropped the newcomer. It was
+// withdrawn: once the buffer is full every byte of a flood became a report,
+// and printing each takes longer than the next byte takes to arrive on a
+// real PC, so the loop that reads the buffer never got back to its clock;
+// and a RING at the end of a burst, which is what a watcher of the line
+// needs, was among the dropped bytes.)
 extern volatile uint16_t rx_overflows;
 extern uint16_t rx_overflows_reported; // main flow only
 extern hw_vector saved_vector_0b;
@@ -60,6 +72,21 @@ extern int16_t vectors_hooked;
 // (base + n would be the DMA controller's ports on a PC): serial_putc
 // returns 1, serial_carrier and serial_ringing 0, and the others do
 // nothing, serial_start included (it then hooks no vector).
+
+// What a platform may know of the receive buffer: how many bytes wait in
+// it, and how many more it can take before it is full (16383 in all).
+// Safe to call at any time from the main flow.
+uint16_t serial_rx_waiting();
+uint16_t serial_rx_room();
+
+// Puts the driver's whole state back as at program start (no port
+// selected, buffer empty and zeroed, nothing hooked or saved), for a
+// test that runs many programs in one process. Touches no register.
+void serial_reset();
+// The parts of serial_reset, each next to the state it puts back.
+void serial_rx_ring_reset();
+void serial_reset_overflows();
+void serial_reset_vectors();
 
 // Port setup.
 int16_t serial_select_port(int16_t port);
@@ -75,10 +102,13 @@ void serial_enable_interrupts();
 void serial_isr();
 int16_t serial_getc();
 void serial_drain(int16_t port, uint8_t echo);
-// Prints "Buffer overflow in serial!" (with BEL) once for every byte the
-// handler dropped since the last reports. serial_getc calls it, and so
-// does serial_disable_interrupts once no more bytes can arrive, so that
-// no report is lost when the port is closed with bytes still unread.
+// serial_getc first makes one pending overflow report, if there is one:
+// never more, so a loop around it comes round after at most one line of
+// output however fast bytes arrive; later reports wait for later calls.
+//
+// Prints "Buffer overflow in serial!" (with BEL) for every report still
+// pending. serial_disable_interrupts calls it once no more bytes can
+// arrive, so that no report is lost when the port is closed.
 void serial_report_overflows();
 
 // Transmit and modem status.

@@ -1,27 +1,27 @@
 // Taking the port down in order, and the modem lines DTR and RTS.
 #include "serial/serial.h"
-#include "serial/hardware/registers.h"
+#include "serial/uart_access.h"
 
 void serial_disable_interrupts() {
-    if (port_base == 0) {
+    if (!port_selected()) {
         return;
     }
     interrupts_off();
     // Mask both lines, whichever one the port uses.
     port_out(PIC_MASK, static_cast<uint8_t>(port_in(PIC_MASK) | PIC_IRQ3_BIT | PIC_IRQ4_BIT));
-    port_out(port_base + UART_IER, 0x00);
-    port_out(port_base + UART_MCR, static_cast<uint8_t>(port_in(port_base + UART_MCR) & ~MCR_OUT2));
+    uart_write(UART_IER, 0x00);
+    uart_write(UART_MCR, static_cast<uint8_t>(uart_read(UART_MCR) & ~MCR_OUT2));
     interrupts_on();
     serial_report_overflows();
 }
 
 void serial_stop(int16_t keep_lines) {
-    if (port_base == 0) {
+    if (!port_selected()) {
         return;
     }
     serial_disable_interrupts();
     if (keep_lines == 0) {
-        port_out(port_base + UART_MCR, 0x00); // drop DTR and RTS: hang up
+        uart_write(UART_MCR, 0x00); // drop DTR and RTS: hang up
     }
 }
 
@@ -36,12 +36,9 @@ void serial_close(int16_t keep_lines) {
 }
 
 static void set_modem_control_bit(uint8_t bit, int16_t raise) {
-    if (port_base == 0) {
-        return;
-    }
-    uint8_t value = port_in(port_base + UART_MCR);
+    uint8_t value = uart_read(UART_MCR);
     value = raise != 0 ? static_cast<uint8_t>(value | bit) : static_cast<uint8_t>(value & ~bit);
-    port_out(port_base + UART_MCR, value);
+    uart_write(UART_MCR, value);
 }
 
 void serial_set_dtr(int16_t raise) {

@@ -1,13 +1,13 @@
 // Polled transmit with CTS handshake, and the modem status queries.
 #include "platform/console.h"
 #include "serial/serial.h"
-#include "serial/hardware/registers.h"
+#include "serial/uart_access.h"
 
 // Reads `offset` until `bit` is set, at most TX_POLL_LIMIT times.
 // Returns 0 when the bit came, 1 when the wait ran out.
 static int16_t wait_for_status(uint8_t offset, uint8_t bit) {
     uint32_t count = TX_POLL_LIMIT;
-    while ((port_in(port_base + offset) & bit) == 0) {
+    while ((uart_read(offset) & bit) == 0) {
         if (--count == 0) {
             return 1;
         }
@@ -16,12 +16,12 @@ static int16_t wait_for_status(uint8_t offset, uint8_t bit) {
 }
 
 int16_t serial_putc(uint8_t byte) {
-    if (port_base == 0) {
+    if (!port_selected()) {
         return 1;
     }
     // The whole register: DTR, RTS and OUT2 up, so a line lowered by the
     // client comes back with the next byte.
-    port_out(port_base + UART_MCR, MCR_OUT2 | MCR_RTS | MCR_DTR);
+    uart_write(UART_MCR, MCR_OUT2 | MCR_RTS | MCR_DTR);
     if (wait_for_status(UART_MSR, MSR_CTS) != 0) {
         return 1;
     }
@@ -29,7 +29,7 @@ int16_t serial_putc(uint8_t byte) {
         return 1;
     }
     interrupts_off();
-    port_out(port_base + UART_DATA, byte);
+    uart_write(UART_DATA, byte);
     interrupts_on();
     return 0;
 }
@@ -42,21 +42,15 @@ void serial_puts(int16_t port, const char* text) {
 }
 
 int16_t serial_carrier() {
-    if (port_base == 0) {
-        return 0;
-    }
-    return static_cast<int16_t>(port_in(port_base + UART_MSR) & MSR_DCD);
+    return static_cast<int16_t>(uart_read(UART_MSR) & MSR_DCD);
 }
 
 int16_t serial_ringing() {
-    if (port_base == 0) {
-        return 0;
-    }
-    return static_cast<int16_t>(port_in(port_base + UART_MSR) & MSR_RI);
+    return static_cast<int16_t>(uart_read(UART_MSR) & MSR_RI);
 }
 
 void serial_still_online() {
-    if (port_base == 0) {
+    if (!port_selected()) {
         return;
     }
     serial_disable_interrupts();

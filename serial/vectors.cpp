@@ -14,6 +14,13 @@ int16_t vectors_saved = 0;
 // after it ends).
 int16_t vectors_hooked = 0;
 
+void serial_reset_vectors() {
+    saved_vector_0b = 0;
+    saved_vector_0c = 0;
+    vectors_saved = 0;
+    vectors_hooked = 0;
+}
+
 void serial_hook_vectors() {
     hw_vector ours = vector_of(serial_isr);
     if (!vectors_hooked) {

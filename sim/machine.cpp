@@ -1,6 +1,5 @@
-// The simulated PC's hardware: port decode, the wiring to the 8259 and
-// vector table models, the interrupt flag, the BIOS table, and the script
-// on virtual time.
+// The simulated PC: the shared PC board with a script on virtual time as
+// its line side, the keyboard, the console, the clocks and the timeline.
 #include "sim/machine.h"
 
 #include <cstdio>
@@ -11,8 +10,6 @@
 namespace sim {
 
 namespace {
-
-constexpr uint16_t PIC_BASE = 0x20; // command port, then the mask register
 
 [[noreturn]] void fail(const char* what, unsigned value) {
     std::fprintf(stderr, "simulated PC: %s (0x%X)\n", what, value);
@@ -25,173 +22,93 @@ hw_vector bios_vector(uint8_t number) {
     return model::VectorTable::bios_value(number);
 }
 
-Machine::Machine(const Config& config) : config_(config), pic_(config.pic_mask) {
-    bios_com_[0] = config.bios_com1;
-    bios_com_[1] = config.bios_com2;
-    slots_.reserve(config.uarts.size());
+namespace {
+std::vector<board::UartSlot> slots_of(const Config& config) {
+    std::vector<board::UartSlot> slots;
     for (const UartSlot& s : config.uarts) {
-        if (s.irq > 7) {
-            fail("a UART on a line the master 8259 does not have", s.irq);
-        }
-        slots_.push_back(Slot{s.base, s.irq, std::make_unique<model::Uart8250>()});
-        uint8_t irq = s.irq;
-        slots_.back().uart->set_irq_listener([this, irq](bool) { irq_changed(irq); });
+        slots.push_back(board::UartSlot{s.base, s.irq});
     }
+    return slots;
+}
+} // namespace
+
+Machine::Machine(const Config& config)
+    : config_(config),
+      board_(slots_of(config), config.pic_mask, config.bios_com1, config.bios_com2) {
+    for (size_t i = 0; i < board_.uart_count(); ++i) {
+        std::vector<uint8_t>& sent = transmitted_[board_.slot(i).base];
+        model::LineSide side;
+        side.transmit = [&sent](uint8_t byte) { sent.push_back(byte); };
+        board_.uart_at(i).set_line_side(side);
+    }
+    board_.set_watcher(this);
 }
 
 Event& Machine::record(EventKind kind) {
     Event e;
     e.kind = kind;
-    e.interrupts_enabled = interrupt_flag_;
+    e.interrupts_enabled = board_.interrupt_flag();
     e.time_us = now_us_;
     timeline_.push_back(std::move(e));
     return timeline_.back();
 }
 
-Machine::Slot* Machine::slot_at(uint16_t port) {
-    for (Slot& s : slots_) {
-        if (port >= s.base && port < s.base + 8) {
-            return &s;
-        }
-    }
-    return nullptr;
-}
-
 model::Uart8250& Machine::uart(uint16_t base) {
-    for (Slot& s : slots_) {
-        if (s.base == base) {
-            return *s.uart;
-        }
+    if (model::Uart8250* u = board_.uart_for_base(base)) {
+        return *u;
     }
     fail("no UART at this base", base);
 }
 
-// --- ports -----------------------------------------------------------------
+const std::vector<uint8_t>& Machine::transmitted(uint16_t base) {
+    (void)uart(base); // a base that does not exist fails here
+    return transmitted_[base];
+}
 
-uint8_t Machine::port_read(uint16_t port) {
-    settle();
+// --- what the board tells ------------------------------------------------------
+
+void Machine::before_read(uint16_t port) {
     if (read_hook_) {
         read_hook_(port);
     }
-    uint8_t value = 0xFF; // nothing answers: the bus floats high
-    if (Slot* s = slot_at(port)) {
-        value = s->uart->read(static_cast<uint8_t>(port - s->base));
-    } else if (port == PIC_BASE || port == PIC_BASE + 1) {
-        value = pic_.read(static_cast<uint8_t>(port - PIC_BASE));
-    }
-    Event& e = record(EventKind::PortRead);
-    e.port = port;
-    e.value = value;
-    return value;
 }
 
-void Machine::port_write(uint16_t port, uint8_t value) {
-    // Recorded first, so that what the write sets off comes after it.
-    Event& e = record(EventKind::PortWrite);
+void Machine::record_port(EventKind kind, uint16_t port, uint8_t value) {
+    Event& e = record(kind);
     e.port = port;
     e.value = value;
-    if (Slot* s = slot_at(port)) {
-        s->uart->write(static_cast<uint8_t>(port - s->base), value);
-    } else if (port == PIC_BASE || port == PIC_BASE + 1) {
-        pic_.write(static_cast<uint8_t>(port - PIC_BASE), value);
-    }
+}
+
+void Machine::record_vector(EventKind kind, uint8_t number, hw_vector handler) {
+    Event& e = record(kind);
+    e.vector = number;
+    e.handler = handler;
+}
+
+void Machine::after_read(uint16_t port, uint8_t value) {
+    record_port(EventKind::PortRead, port, value);
+}
+
+void Machine::before_write(uint16_t port, uint8_t value) {
+    record_port(EventKind::PortWrite, port, value);
+}
+
+void Machine::after_write(uint16_t port, uint8_t value) {
     if (write_hook_) {
         write_hook_(port, value);
     }
-    settle();
 }
 
-// --- the processor ---------------------------------------------------------
-
-void Machine::interrupts_off() {
-    record(EventKind::InterruptsOff);
-    interrupt_flag_ = false;
+void Machine::interrupt_flag_changing(bool on) {
+    record(on ? EventKind::InterruptsOn : EventKind::InterruptsOff);
 }
 
-void Machine::interrupts_on() {
-    record(EventKind::InterruptsOn);
-    interrupt_flag_ = true;
-    // Inside a handler this changes nothing until its return, as an STI
-    // just before IRET: settle() is already running further up.
-    settle();
+void Machine::vector_set(uint8_t number, hw_vector handler) {
+    record_vector(EventKind::VectorSet, number, handler);
 }
 
-hw_vector Machine::get_vector(uint8_t number) const {
-    return vectors_.get(number);
-}
-
-void Machine::set_vector(uint8_t number, hw_vector handler) {
-    Event& e = record(EventKind::VectorSet);
-    e.vector = number;
-    e.handler = handler;
-    vectors_.set(number, handler);
-}
-
-hw_vector Machine::vector_of(isr_routine routine) {
-    return vectors_.vector_of(routine);
-}
-
-uint16_t Machine::bios_word(int com) const {
-    return (com == 1 || com == 2) ? bios_com_[com - 1] : 0;
-}
-
-void Machine::set_bios_word(int com, uint16_t base) {
-    if (com != 1 && com != 2) {
-        fail("the BIOS table has COM1 and COM2 only", static_cast<unsigned>(com));
-    }
-    bios_com_[com - 1] = base;
-}
-
-// --- the interrupt controller ------------------------------------------------
-
-// A line is up while any UART on it (or pulse_irq) holds it up.
-void Machine::irq_changed(uint8_t irq) {
-    bool level = pulsing_ & (1u << irq);
-    for (const Slot& s : slots_) {
-        if (s.irq == irq && s.uart->irq_output()) {
-            level = true;
-        }
-    }
-    uint8_t before = pic_.requests();
-    pic_.set_line(irq, level);
-    if (pic_.requests() & ~before) {
-        settle(); // a new request
-    }
-}
-
-void Machine::pulse_irq(uint8_t irq) {
-    if (irq > 7) {
-        fail("no such line on the master 8259", irq);
-    }
-    uint8_t bit = static_cast<uint8_t>(1u << irq);
-    pulsing_ |= bit;
-    irq_changed(irq);
-    pulsing_ &= static_cast<uint8_t>(~bit);
-    irq_changed(irq);
-}
-
-int Machine::deliverable_irq() const {
-    return interrupt_flag_ ? pic_.deliverable() : -1;
-}
-
-void Machine::take_interrupt(int irq) {
-    pic_.acknowledge(irq);
-    uint8_t number = static_cast<uint8_t>(8 + irq);
-    hw_vector handler = vectors_.get(number);
-    Event& e = record(EventKind::InterruptTaken);
-    e.vector = number;
-    e.handler = handler;
-
-    isr_routine routine = vectors_.routine_of(handler);
-    if (routine == nullptr) {
-        // The BIOS default handler: it sends the end of interrupt and
-        // returns. It does not touch the UART, so its line stays up.
-        pic_.write(0, model::Pic8259::NON_SPECIFIC_EOI);
-        return;
-    }
-    interrupt_flag_ = false; // the processor clears IF on entry
-    routine();
-    interrupt_flag_ = true;  // IRET gives back the flags of the interrupted code
+void Machine::interrupt_taken(uint8_t number, hw_vector handler) {
+    record_vector(EventKind::InterruptTaken, number, handler);
 }
 
 // --- the script ------------------------------------------------------------
@@ -208,35 +125,37 @@ void Machine::apply(const Scheduled& what) {
     }
 }
 
-void Machine::settle() {
-    if (settling_) {
-        return;
+// Applies the first thing the script has due now.
+bool Machine::deliver_one() {
+    auto first = script_.begin();
+    if (first == script_.end() || first->first > now_us_) {
+        return false;
     }
-    settling_ = true;
-    for (;;) {
-        int irq = deliverable_irq();
-        if (irq >= 0) {
-            take_interrupt(irq);
-            continue;
-        }
-        auto first = script_.begin();
-        if (first != script_.end() && first->first <= now_us_) {
-            Scheduled what = std::move(first->second);
-            script_.erase(first);
-            apply(what);
-            continue;
-        }
-        break;
-    }
-    settling_ = false;
+    Scheduled what = std::move(first->second);
+    script_.erase(first);
+    apply(what);
+    return true;
 }
 
 void Machine::receive_now(const std::string& bytes, uint16_t base) {
     model::Uart8250& u = uart(base);
     for (char c : bytes) {
         u.receive(static_cast<uint8_t>(c));
-        settle();
+        board_.settle();
     }
+}
+
+void Machine::request_break_at(int64_t at_us) {
+    breaks_.push_back(at_us);
+}
+
+bool Machine::break_requested() {
+    for (int64_t at : breaks_) {
+        if (at <= now_us_) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void Machine::key_now(std::vector<uint8_t> codes) {
@@ -251,15 +170,21 @@ void Machine::console_write(int16_t handle, const char* data, uint16_t length) {
     (to_stderr ? stderr_ : stdout_) += text;
     Event& e = record(to_stderr ? EventKind::Stderr : EventKind::Stdout);
     e.text = std::move(text);
+    if (config_.console_write_us > 0) {
+        // As through DOS and the BIOS: the write takes time, and whatever
+        // arrives meanwhile is served (the interrupt flag permitting).
+        now_us_ += config_.console_write_us;
+        board_.settle();
+    }
 }
 
 bool Machine::key_waiting() {
-    settle();
+    board_.settle();
     return !typed_.empty();
 }
 
 uint8_t Machine::key_read() {
-    settle();
+    board_.settle();
     uint8_t code = 0;
     if (!typed_.empty()) {
         code = typed_.front();
@@ -287,7 +212,7 @@ int32_t Machine::calendar_at_now() const {
 
 void Machine::advance_clock() {
     now_us_ += config_.clock_step_us;
-    settle();
+    board_.settle();
 }
 
 int32_t Machine::read_ticks() {
@@ -319,6 +244,14 @@ Machine& machine() {
     }
     return *current();
 }
+
+} // namespace sim
+
+board::PcBoard& board::current() {
+    return sim::machine().board();
+}
+
+namespace sim {
 
 void reset(const Config& config) {
     current().reset(); // the old UARTs and their listeners go first

@@ -1,5 +1,7 @@
-// Inside the simulated PC: the state behind sim_pc.h, the hardware layer
-// of the sim (serial/hardware/sim) and the sim's platform services.
+// Inside the simulated PC: the state behind sim_pc.h. The PC board is the
+// shared model (serial/hardware/sim/pc_board.h); the machine adds its line
+// side (a script on virtual time), the keyboard, the console, the clocks
+// and the timeline of everything the program does.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "serial/hardware/model/pic_8259.h"
-#include "serial/hardware/model/vector_table.h"
+#include "serial/hardware/sim/pc_board.h"
 #include "sim/sim_pc.h"
 
 namespace sim {
@@ -24,21 +25,14 @@ struct Scheduled {
     std::vector<uint8_t> codes; // Key
 };
 
-class Machine {
+class Machine : private board::BoardWatcher {
 public:
     explicit Machine(const Config& config);
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 
-    // What the program does (the hardware layer).
-    uint8_t port_read(uint16_t port);
-    void port_write(uint16_t port, uint8_t value);
-    void interrupts_off();
-    void interrupts_on();
-    hw_vector get_vector(uint8_t number) const;
-    void set_vector(uint8_t number, hw_vector handler);
-    hw_vector vector_of(isr_routine routine);
-    uint16_t bios_word(int com) const;
+    // What the program does to the hardware goes to the board.
+    board::PcBoard& board() { return board_; }
 
     // What the program's platform services do.
     void console_write(int16_t handle, const char* data, uint16_t length);
@@ -49,16 +43,13 @@ public:
 
     // The script and the tests.
     model::Uart8250& uart(uint16_t base);
-    void set_bios_word(int com, uint16_t base);
-    uint8_t pic_mask() const { return pic_.mask(); }
-    uint8_t pic_requests() const { return pic_.requests(); }
-    int in_service_irq() const { return pic_.highest_in_service(); }
-    bool interrupt_flag() const { return interrupt_flag_; }
-    void pulse_irq(uint8_t irq);
+    const std::vector<uint8_t>& transmitted(uint16_t base);
     void schedule(int64_t at_us, Scheduled what);
     void receive_now(const std::string& bytes, uint16_t base);
     void key_now(std::vector<uint8_t> codes);
+    void request_break_at(int64_t at_us);
     size_t keys_waiting() const { return typed_.size(); }
+    bool break_requested();
     void on_port_read(std::function<void(uint16_t)> hook) { read_hook_ = std::move(hook); }
     void on_port_write(std::function<void(uint16_t, uint8_t)> hook) {
         write_hook_ = std::move(hook);
@@ -77,37 +68,30 @@ public:
     void clear_timeline() { timeline_.clear(); }
 
 private:
-    struct Slot {
-        uint16_t base;
-        uint8_t irq;
-        std::unique_ptr<model::Uart8250> uart;
-    };
+    // The board's watcher: the timeline, the test hooks and the script.
+    void before_read(uint16_t port) override;
+    void after_read(uint16_t port, uint8_t value) override;
+    void before_write(uint16_t port, uint8_t value) override;
+    void after_write(uint16_t port, uint8_t value) override;
+    void interrupt_flag_changing(bool on) override;
+    void vector_set(uint8_t number, hw_vector handler) override;
+    void interrupt_taken(uint8_t number, hw_vector handler) override;
+    bool deliver_one() override;
 
     Event& record(EventKind kind);
-    Slot* slot_at(uint16_t port);
-    void irq_changed(uint8_t irq);
-    // Applies what is due and takes what interrupts can be taken, until
-    // nothing more can happen at this moment. Never re-entered: a call
-    // made while it runs (from a handler, say) returns at once, and the
-    // running one picks up whatever that call would have done.
-    void settle();
-    int deliverable_irq() const;
-    void take_interrupt(int irq);
+    void record_port(EventKind kind, uint16_t port, uint8_t value);
+    void record_vector(EventKind kind, uint8_t number, hw_vector handler);
     void apply(const Scheduled& what);
     void advance_clock();
 
     Config config_;
-    std::vector<Slot> slots_;
-    uint16_t bios_com_[2];
-    model::Pic8259 pic_;
-    uint8_t pulsing_ = 0; // lines pulse_irq holds up, one bit per line
-    bool interrupt_flag_ = true;
-    bool settling_ = false;
-    model::VectorTable vectors_;
+    board::PcBoard board_;
+    std::map<uint16_t, std::vector<uint8_t>> transmitted_; // by UART base
 
     int64_t now_us_ = 0;
     std::multimap<int64_t, Scheduled> script_; // equal times keep their order
     std::deque<uint8_t> typed_;
+    std::vector<int64_t> breaks_; // times at which a break is asked for
     std::function<void(uint16_t)> read_hook_;
     std::function<void(uint16_t, uint8_t)> write_hook_;
     std::vector<int32_t> tick_readings_;

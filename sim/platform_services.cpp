@@ -11,6 +11,10 @@ int16_t platform_key_waiting() {
     return sim::machine().key_waiting() ? 1 : 0;
 }
 
+int16_t platform_break_requested() {
+    return sim::machine().break_requested() ? 1 : 0;
+}
+
 uint8_t platform_key_read() {
     return sim::machine().key_read();
 }

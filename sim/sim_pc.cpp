@@ -17,32 +17,36 @@ model::Uart8250& uart(uint16_t base) {
     return machine().uart(base);
 }
 
+const std::vector<uint8_t>& transmitted(uint16_t base) {
+    return machine().transmitted(base);
+}
+
 void set_bios_word(int com, uint16_t base) {
-    machine().set_bios_word(com, base);
+    machine().board().set_bios_word(com, base);
 }
 
 uint8_t pic_mask() {
-    return machine().pic_mask();
+    return machine().board().pic().mask();
 }
 
 uint8_t pic_requests() {
-    return machine().pic_requests();
+    return machine().board().pic().requests();
 }
 
 int in_service_irq() {
-    return machine().in_service_irq();
+    return machine().board().pic().highest_in_service();
 }
 
 bool interrupts_enabled() {
-    return machine().interrupt_flag();
+    return machine().board().interrupt_flag();
 }
 
 hw_vector vector(uint8_t number) {
-    return machine().get_vector(number);
+    return machine().board().get_vector(number);
 }
 
 void pulse_irq(uint8_t irq) {
-    machine().pulse_irq(irq);
+    machine().board().pulse_irq(irq);
 }
 
 void receive_at(double at_seconds, const std::string& bytes, uint16_t base, int64_t spacing_us) {
@@ -67,6 +71,10 @@ void key_at(double at_seconds, std::vector<uint8_t> codes) {
 
 void key_now(std::vector<uint8_t> codes) {
     machine().key_now(std::move(codes));
+}
+
+void request_break_at(double at_seconds) {
+    machine().request_break_at(microseconds(at_seconds));
 }
 
 size_t keys_waiting() {

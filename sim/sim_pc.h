@@ -1,5 +1,6 @@
-// The simulated PC behind the sim build: two 8250s, an 8259, the
-// processor's interrupt flag, a vector table, the BIOS table, virtual
+// The simulated PC behind the sim build: the shared PC board (two 8250s,
+// an 8259, the processor's interrupt flag, a vector table, the BIOS
+// table; serial/hardware/sim/pc_board.h), virtual
 // clocks, a scripted keyboard, a captured console and a heap that can be
 // made to run out. Deterministic: virtual time advances by a fixed step
 // at every clock reading, so a 7-second wait takes milliseconds of real
@@ -61,6 +62,7 @@ struct Config {
     uint16_t bios_com2 = 0x2F8;
     uint8_t pic_mask = 0xB8;                 // IRQ3, IRQ4, IRQ5, IRQ7 masked
     int64_t clock_step_us = 1000;            // each clock reading advances this
+    int64_t console_write_us = 0;            // each console write takes this long
     int32_t calendar_start = 45000;          // calendar seconds at time 0
     int64_t start_offset_us = 0;             // time 0 lies this far into that second
     int32_t ticks_start = 0;                 // tick clock at time 0
@@ -74,6 +76,8 @@ void reset(const Config& config = Config{});
 
 // The UART at a base (must exist in the config).
 model::Uart8250& uart(uint16_t base);
+// Every byte the UART at a base has sent, in order.
+const std::vector<uint8_t>& transmitted(uint16_t base = 0x2F8);
 
 void set_bios_word(int com, uint16_t base);
 uint8_t pic_mask();
@@ -104,6 +108,9 @@ void receive_now(const std::string& bytes, uint16_t base = 0x2F8);
 void key_at(double at_seconds, std::vector<uint8_t> codes);
 void key_now(std::vector<uint8_t> codes);
 size_t keys_waiting(); // codes typed and not yet read
+// From `at_seconds` on, the platform reports that the program was asked
+// to stop from outside (as a signal does on Linux).
+void request_break_at(double at_seconds);
 
 // Called before every port read the program makes (a test can change
 // modem status at a chosen read); empty to remove.

@@ -27,6 +27,9 @@ int16_t trace_add(const char* text);
 void trace_remove(const char* text, int16_t verbose);
 void trace_list();
 void trace_clear();
+// Frees every trace and puts the windows and write positions back as at
+// program start, for a test that runs many programs in one process.
+void trace_reset();
 int16_t trace_hit(const char* text);
 
 // Seconds to tick-clock ticks for the timed waits. The deadline is

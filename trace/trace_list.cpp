@@ -17,6 +17,16 @@ char window_b[WINDOW_SIZE + 1];
 uint8_t window_a_index = 0;
 uint8_t window_b_index = WINDOW_SIZE / 2;
 
+void trace_reset() {
+    trace_clear();
+    for (uint8_t i = 0; i <= WINDOW_SIZE; ++i) {
+        window_a[i] = 0;
+        window_b[i] = 0;
+    }
+    window_a_index = 0;
+    window_b_index = WINDOW_SIZE / 2;
+}
+
 static void store(char* window, uint8_t& index, char character) {
     window[index] = character;
     index = static_cast<uint8_t>((index + 1u) % WINDOW_SIZE);

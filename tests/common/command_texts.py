@@ -18,3 +18,5 @@ RING_LINE = "RING detected from modem; exiting with errorlevel 1!\n"
 TIMEOUT_LINE = "Nothing detected; exiting with errorlevel 0.\n"
 SPACE_LINE = "Quitting and exiting with errorlevel 0!\n"
 KEY_LINE = "Key pressed; aborting and exiting with errorlevel 2!\n"
+# The driver's line for a byte that arrived into a full receive buffer.
+OVERFLOW_REPORT = "Buffer overflow in serial!\a\n"

@@ -17,6 +17,8 @@ and of the helpers, required), TOLLSPOT_SIM (tollspot-sim; default build/host/si
 import os
 import subprocess
 import sys
+import threading
+import time
 from dataclasses import dataclass, field
 from typing import Callable, Optional
 
@@ -26,8 +28,8 @@ import far_ends  # noqa: E402
 from far_ends import DTR, RTS  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
-from command_texts import (BANNER, KEY_LINE, OPEN_FAILED, PROMPT, RING_LINE,  # noqa: E402
-                           SPACE_LINE, TIMEOUT_LINE, USAGE)
+from command_texts import (BANNER, KEY_LINE, OPEN_FAILED, OVERFLOW_REPORT,  # noqa: E402
+                           PROMPT, RING_LINE, SPACE_LINE, TIMEOUT_LINE, USAGE)
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 
@@ -67,6 +69,50 @@ def dtr_raised_then_dropped(peer):
         f"DTR never dropped after the port was opened: {states}"
 
 
+class Flood:
+    """A modem spewing noise: once the program has raised DTR and RTS, 20
+    seconds' worth of bytes at 115200 bps, far more than the wait takes
+    (DOSBox hands them to the UART at the line's rate). Measures how long
+    the program kept DTR up, from the far end's side."""
+
+    BYTES = b"x" * (20 * 11520)
+
+    def __init__(self):
+        self.held_seconds = None
+
+    def __call__(self, connection):
+        assert connection.wait_for_lines(DTR | RTS), \
+            f"the program never raised DTR and RTS: {connection.line_states}"
+        raised = time.monotonic()
+        up = next(i for i, s in enumerate(connection.line_states) if s & (DTR | RTS) == DTR | RTS)
+        threading.Thread(target=self._send, args=(connection,), daemon=True).start()
+        assert connection.wait_until(
+            lambda c: any(not s & DTR for s in c.line_states[up + 1:]), 60), \
+            f"DTR never dropped: {connection.line_states}"
+        self.held_seconds = time.monotonic() - raised
+        connection.wait_closed()
+
+    def _send(self, connection):
+        try:
+            connection.send(self.BYTES)
+        except OSError:
+            pass  # DOSBox went away with the rest unread, as it may
+
+
+def flood_far_end(folder):
+    return far_ends.NullmodemPeer(Flood())
+
+
+def wait_ended_in_time(peer):
+    held = peer.script.held_seconds
+    # DTR goes up just before the prompt and down just after the time-out
+    # line: the wait's more than 6 and at most 7 seconds as DOS counts them
+    # (in 55 ms ticks), a little for the prompt and the close, and the
+    # far end's view of the line. (Reports printed for every byte once held
+    # it for 44 s.)
+    assert held is not None and 5.5 < held < 8.0, f"DTR was up for {held} s"
+
+
 def modem_was_called(client):
     assert client.calls, "no call ever reached the emulated modem"
 
@@ -97,6 +143,9 @@ class Case:
     opens: Optional[int] = None    # the COM port the run opens and closes
     keys_left: str = ""            # CHECK's "keys" line: codes still waiting
     sim_words: Optional[list] = None  # tollspot-sim plays the same case with these
+    # Overflow reports allowed among the lines (at least one, at most this
+    # many, one of them after the final line at most); None: no reports.
+    max_reports: Optional[int] = None
 
 
 CASES = [
@@ -109,6 +158,11 @@ CASES = [
     Case("silence", "2 19200", NOTHING, 0, opens=2,
          far_end=lambda folder: far_ends.NullmodemPeer(watch_lines),
          far_end_check=dtr_raised_then_dropped),
+    # The flood brings about 11.5 KB a second; the loop takes about 1 KB a
+    # second at the harness's cycles=fixed 3000, so the buffer overflows:
+    # once per 16384 bytes, some 5 times in a 7-second wait.
+    Case("flood_com1_115200", "1 115200", NOTHING, 0, far_end=flood_far_end, far_end_port=1,
+         opens=1, far_end_check=wait_ended_in_time, max_reports=6),
     Case("space_bar", "2 19200", SPACE_BAR, 0, keys=[SPACE], opens=2),
     Case("letter", "2 19200", OTHER_KEY, 2, keys=[LETTER_A], opens=2),
     Case("escape", "2 19200", OTHER_KEY, 2, keys=[ESCAPE], opens=2),
@@ -145,8 +199,23 @@ def check_output(case, out):
     text = text.replace("\r\n", "\n")
     banner, _, rest = text.partition("\n")
     assert banner + "\n" == BANNER, f"not the banner first: {text!r}"
+    if case.max_reports is not None:
+        rest = take_out_reports(case, rest)
     assert rest == case.expected, f"output after the banner:\n{rest!r}\nexpected:\n{case.expected!r}"
     return text
+
+
+def take_out_reports(case, rest):
+    """`rest` without its overflow reports, once their number is checked."""
+    final_line = case.expected.splitlines(keepends=True)[-1]
+    if final_line not in rest:
+        return rest  # the comparison with the expected lines tells
+    before, _, after = rest.partition(final_line)
+    reports = before.count(OVERFLOW_REPORT) + after.count(OVERFLOW_REPORT)
+    assert 1 <= reports <= case.max_reports, \
+        f"{reports} overflow reports, expected 1 to {case.max_reports}"
+    assert after in ("", OVERFLOW_REPORT), f"after the final line: {after!r}"
+    return before.replace(OVERFLOW_REPORT, "") + final_line
 
 
 def compare_with_sim(case, text):

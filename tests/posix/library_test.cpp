@@ -1,12 +1,21 @@
 // The serial library on Linux, against modemsim on a pty: transmit and
 // the modem's answer, a dial and its outcome, timed waits, a burst, modem
 // status, and a far end that goes away.
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "log/log.h"
 #include "modemsim_process.h"
@@ -125,6 +134,132 @@ TEST_F(LibraryOnLinux, LogAppendsToItsFile) {
     log_text(3, "dialing");
     log_value(1, "rate=", 19200);
     EXPECT_EQ(read_whole_file(path), "  dialing\r\nrate=19200\r\n");
+}
+
+// A client of the library that a signal ends while it waits: the platform
+// cleans up for it. Forked, so that the signal ends a process of its own.
+class LibraryClientSignals : public ::testing::Test {
+protected:
+    // The names in the lock directory: lock and temporary files.
+    std::vector<std::string> lock_files() const {
+        std::vector<std::string> names;
+        if (DIR* d = opendir(locks.path().c_str())) {
+            while (dirent* e = readdir(d)) {
+                std::string name = e->d_name;
+                if (name.rfind("LCK..", 0) == 0 || name.rfind("LTMP.", 0) == 0) {
+                    names.push_back(name);
+                }
+            }
+            closedir(d);
+        }
+        return names;
+    }
+
+    // Starts a client that opens COM2 on the modem and waits a minute for a
+    // text that never comes, with `disposition` (SIG_DFL or SIG_IGN) for
+    // `number` set before it opens. Returns once its lock is in place.
+    void start_client(const ModemSimProcess& modem, int number, void (*disposition)(int)) {
+        int err[2];
+        ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+        child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            dup2(err[1], 2);
+            signal(number, disposition);
+            setenv("TOLLSPOT_COM2", modem.device().c_str(), 1);
+            setenv("TOLLSPOT_LOCK_DIR", locks.path().c_str(), 1);
+            if (serial_open(2, 19200, PARITY_NONE, 8, 1) != 0) {
+                _exit(99);
+            }
+            (void)wait_for_text(2, "NEVER", 60, 0);
+            _exit(98);
+        }
+        close(err[1]);
+        stderr_fd = err[0];
+        fcntl(stderr_fd, F_SETFL, O_NONBLOCK);
+        ASSERT_TRUE(until([&] { return !lock_files().empty(); })) << "the client took its lock";
+    }
+
+    // Polls `holds` until it does, with a hang guard.
+    template <typename Condition> static bool until(Condition holds) {
+        for (int i = 0; i < 6000; ++i) { // 60 s hang guard
+            if (holds()) {
+                return true;
+            }
+            poll(nullptr, 0, 10);
+        }
+        return false;
+    }
+
+    // The client's exit status (-1 unless it exited), once it has ended.
+    int wait_for_end() {
+        int status = 0;
+        bool ended = until([&] { return waitpid(child, &status, WNOHANG) == child; });
+        child = -1;
+        return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string client_stderr() const {
+        std::string text;
+        char buffer[256];
+        for (ssize_t n; (n = read(stderr_fd, buffer, sizeof buffer)) > 0;) {
+            text.append(buffer, static_cast<size_t>(n));
+        }
+        return text;
+    }
+
+    void TearDown() override {
+        if (child > 0) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+        if (stderr_fd >= 0) {
+            close(stderr_fd);
+        }
+    }
+
+    TempDir locks;
+    pid_t child = -1;
+    int stderr_fd = -1;
+};
+
+TEST_F(LibraryClientSignals, EndingSignalsCleanUpForTheClient) {
+    const struct {
+        int number;
+        const char* name;
+    } cases[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}, {SIGQUIT, "SIGQUIT"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModemSimProcess modem({"--pty", "--no-ring"});
+        termios before{};
+        int line = open(modem.device().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ASSERT_GE(line, 0);
+        ASSERT_EQ(tcgetattr(line, &before), 0);
+        start_client(modem, c.number, SIG_DFL);
+        kill(child, c.number);
+        kill(child, c.number); // a second one changes nothing
+        EXPECT_EQ(wait_for_end(), 2);
+        EXPECT_TRUE(lock_files().empty());
+        termios after{};
+        ASSERT_EQ(tcgetattr(line, &after), 0);
+        EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0) << "the line's settings restored";
+        close(line);
+        std::string expected = std::string(": interrupted by ") + c.name + "; exiting with status 2\n";
+        std::string said = client_stderr();
+        EXPECT_NE(said.find(expected), std::string::npos) << said;
+        close(stderr_fd);
+        stderr_fd = -1;
+    }
+}
+
+TEST_F(LibraryClientSignals, AClientsOwnChoiceForASignalStands) {
+    ModemSimProcess modem({"--pty", "--no-ring"});
+    start_client(modem, SIGTERM, SIG_IGN);
+    kill(child, SIGTERM);
+    kill(child, SIGINT); // left at its default: the platform's clean-up
+    EXPECT_EQ(wait_for_end(), 2);
+    EXPECT_NE(client_stderr().find("interrupted by SIGINT"), std::string::npos);
+    EXPECT_TRUE(lock_files().empty());
 }
 
 } // namespace

@@ -93,8 +93,10 @@ TEST(Uart8250Model, IrqListenerHearsChangesOnly) {
 TEST(Uart8250Model, DivisorLatchBehindDlab) {
     Uart8250 u;
     std::vector<std::pair<uint16_t, uint8_t>> settings;
+    std::vector<uint8_t> sent;
     model::LineSide side;
     side.line_settings = [&](uint16_t d, uint8_t lcr) { settings.push_back({d, lcr}); };
+    side.transmit = [&](uint8_t byte) { sent.push_back(byte); };
     u.set_line_side(side);
     u.write(IER, 0x01);
     u.receive('Z');
@@ -107,7 +109,7 @@ TEST(Uart8250Model, DivisorLatchBehindDlab) {
     EXPECT_TRUE(settings.empty()) << "nothing takes effect while DLAB is set";
     EXPECT_TRUE(u.data_ready()) << "the received byte was not touched";
     EXPECT_EQ(u.interrupt_enable(), 0x01) << "interrupt enable was not touched";
-    EXPECT_TRUE(u.transmitted().empty()) << "nothing was sent";
+    EXPECT_TRUE(sent.empty()) << "nothing was sent";
 
     u.write(LCR, 0x03);
     EXPECT_EQ(u.divisor(), 6);
@@ -188,7 +190,6 @@ TEST(Uart8250Model, HeldTransmitterKeepsTheByteUntilReleased) {
 
     u.hold_transmitter(false);
     EXPECT_EQ(heard, "ac");
-    EXPECT_EQ(u.transmitted(), (std::vector<uint8_t>{'a', 'c'}));
     EXPECT_EQ(u.read(LSR), 0x60);
     EXPECT_EQ(u.identification(), 0x02) << "the register emptied: THRE interrupt";
 }

@@ -11,6 +11,8 @@ namespace {
 using namespace testing_support;
 using sim::EventKind;
 
+const char REPORT[] = "Buffer overflow in serial!\a\n";
+
 class ReceivePath : public SimTest {
 protected:
     void SetUp() override {
@@ -100,35 +102,60 @@ TEST_F(ReceivePath, OrderHoldsAcrossTheWrapAndIndicesReturnToZero) {
     EXPECT_EQ(take_all(), straddling);
 }
 
-TEST_F(ReceivePath, FullBufferKeepsUnreadBytesAndReportsEachDroppedByte) {
-    std::string kept = pattern(RX_BUFFER_SIZE - 1);
-    sim::receive_now(kept);
+TEST_F(ReceivePath, BufferHoldsSixteenThousandThreeHundredEightyThreeUnreadBytes) {
+    std::string held = pattern(RX_BUFFER_SIZE - 1);
+    sim::receive_now(held);
+    EXPECT_EQ(take_all(), held);
     EXPECT_EQ(sim::stdout_text(), "");
-    sim::receive_now("XY"); // two bytes into a full buffer
+}
+
+TEST_F(ReceivePath, ByteIntoAFullBufferEmptiesItAndIsReportedOnceByTheMainFlow) {
+    sim::receive_now(pattern(RX_BUFFER_SIZE - 1));
+    sim::receive_now("X"); // into the full buffer
     EXPECT_EQ(sim::stdout_text(), "") << "the handler never prints";
 
-    // The main flow reports them, once a dropped byte, at its next read.
-    int16_t first = serial_getc();
-    EXPECT_EQ(sim::stdout_text(),
-              "Buffer overflow in serial!\a\nBuffer overflow in serial!\a\n");
-    std::string got(1, static_cast<char>(first));
-    got += take_all();
-    EXPECT_EQ(got, kept) << "nothing unread was lost";
+    EXPECT_EQ(serial_getc(), NO_BYTE) << "the buffer reads as empty";
+    EXPECT_EQ(sim::stdout_text(), REPORT);
+    long report = output_index(REPORT);
+    ASSERT_GE(report, 0);
+    EXPECT_TRUE(sim::timeline()[report].interrupts_enabled) << "made by the main flow";
+    EXPECT_GT(report, last_index(sim::timeline(), EventKind::PortWrite, 0x20, 0x20))
+        << "after the handler's end of interrupt";
 
     sim::receive_now("Z");
+    EXPECT_EQ(serial_getc(), 'Z') << "reception went on";
+    EXPECT_EQ(serial_getc(), NO_BYTE);
+    EXPECT_EQ(sim::stdout_text(), REPORT) << "reported once only";
+}
+
+TEST_F(ReceivePath, FloodLeavesItsNewestBytesInOrderWithAReportPerBufferful) {
+    // Two bufferfuls overflow twice; the 100 bytes after are what is left.
+    std::string flood = pattern(2 * RX_BUFFER_SIZE + 100);
+    sim::receive_now(flood);
+    EXPECT_EQ(take_all(), flood.substr(2 * RX_BUFFER_SIZE));
+    EXPECT_EQ(sim::stdout_text(), std::string(REPORT) + REPORT);
+    EXPECT_EQ(sim::uart(COM2_BASE).overruns(), 0u);
+}
+
+TEST_F(ReceivePath, PendingReportsAreMadeOneACall) {
+    sim::receive_now(pattern(3 * RX_BUFFER_SIZE)); // three overflows, none reported yet
+    sim::receive_now("Z");
     EXPECT_EQ(serial_getc(), 'Z');
-    EXPECT_EQ(sim::stdout_text(),
-              "Buffer overflow in serial!\a\nBuffer overflow in serial!\a\n")
-        << "reported once only";
+    EXPECT_EQ(sim::stdout_text(), REPORT) << "one, then the byte";
+    EXPECT_EQ(serial_getc(), NO_BYTE);
+    EXPECT_EQ(sim::stdout_text(), std::string(REPORT) + REPORT);
+    serial_close(0);
+    EXPECT_EQ(sim::stdout_text(), std::string(REPORT) + REPORT + REPORT)
+        << "the last one when the port stops";
 }
 
 TEST_F(ReceivePath, OverflowsStillUnreportedAreReportedWhenThePortStops) {
     sim::receive_now(pattern(RX_BUFFER_SIZE - 1));
-    sim::receive_now("X");
+    sim::receive_now("XY");
     serial_close(0);
-    EXPECT_EQ(sim::stdout_text(), "Buffer overflow in serial!\a\n");
-    EXPECT_EQ(serial_getc(), pattern(1)[0]) << "the unread bytes are still there";
-    EXPECT_EQ(sim::stdout_text(), "Buffer overflow in serial!\a\n") << "reported once only";
+    EXPECT_EQ(sim::stdout_text(), REPORT);
+    EXPECT_EQ(serial_getc(), 'Y') << "the byte after the overflow is still there";
+    EXPECT_EQ(sim::stdout_text(), REPORT) << "reported once only";
 }
 
 TEST_F(ReceivePath, DrainWithoutEchoEmptiesSilently) {

@@ -21,6 +21,7 @@ const char TIMED_OUT[] = "Nothing detected; exiting with errorlevel 0.\n";
 const char SPACE_BAR[] = "Quitting and exiting with errorlevel 0!\n";
 const char OTHER_KEY[] = "Key pressed; aborting and exiting with errorlevel 2!\n";
 const char RING_SEEN[] = "RING detected from modem; exiting with errorlevel 1!\n";
+const char REPORT[] = "Buffer overflow in serial!\a\n";
 
 class RingWait : public SimTest {
 protected:
@@ -46,6 +47,15 @@ protected:
 
     // Where on the timeline the port's close began (the mask write that
     // stops it) and ended (the second vector given back).
+    // How many overflow reports `text` holds, and `text` without them.
+    static size_t reports_in(std::string& text) {
+        size_t count = 0;
+        for (size_t at; (at = text.find(REPORT)) != std::string::npos; ++count) {
+            text.erase(at, sizeof REPORT - 1);
+        }
+        return count;
+    }
+
     static long close_begins() { return last_index(sim::timeline(), EventKind::PortWrite, 0x21); }
     static long close_ends() { return last_index(sim::timeline(), EventKind::VectorSet, 0x0C); }
 };
@@ -106,6 +116,22 @@ TEST_F(RingWait, KeysEndTheWaitAfterThePortIsClosed) {
         EXPECT_GE(sim::now_us(), 3000000);
         EXPECT_LT(sim::now_us(), 3100000);
     }
+}
+
+// A break from outside (a signal on Linux) ends the wait at its next pass
+// as another key would, port closed and traces freed, but reads no key and
+// says nothing: the platform says why.
+TEST_F(RingWait, BreakFromOutsideAbortsAtTheNextPassWithoutAWord) {
+    sim::receive_now("RIN");
+    sim::key_at(3.0, {'x'});
+    sim::request_break_at(3.0);
+    EXPECT_EQ(run(), 2);
+    EXPECT_EQ(said(), std::string(PROMPT));
+    EXPECT_EQ(sim::keys_waiting(), 1u) << "the break beats the key, which stays";
+    EXPECT_EQ(first_index(sim::timeline(), EventKind::KeyRead), -1);
+    expect_closed_and_freed();
+    EXPECT_GE(sim::now_us(), 3000000);
+    EXPECT_LT(sim::now_us(), 3100000);
 }
 
 TEST_F(RingWait, KeyTypedBeforeTheWaitEndsItInTheFirstPass) {
@@ -181,6 +207,52 @@ TEST_F(RingWait, ByteTakenPerPassNeverOverrunsAtLineSpeed) {
     EXPECT_EQ(run(), 1);
     EXPECT_EQ(sim::uart(COM2_BASE).overruns(), 0u);
     EXPECT_EQ(said(), std::string(PROMPT) + RING_SEEN);
+}
+
+// A modem spewing noise, or a line at the wrong rate: bytes arrive far
+// faster than the passes take them (a pass takes a byte a millisecond;
+// here one arrives every 87 us, as at 115200 bps, for 20 s), and each line
+// printed takes 5 ms, as through DOS and the BIOS on a slow PC.
+TEST_F(RingWait, FloodEndsByTimeOutAtTheDeadlineWithAReportPerBufferful) {
+    sim::Config config;
+    config.console_write_us = 5000;
+    start(config);
+    const int64_t spacing_us = 87;
+    sim::receive_at(0.0, std::string(20000000 / spacing_us, 'x'), COM2_BASE, spacing_us);
+    EXPECT_EQ(run(), 0);
+    EXPECT_LE(sim::now_us(), 7000000 + 4 * config.console_write_us + 2 * config.clock_step_us)
+        << "the clock test came round while the flood lasted";
+    EXPECT_GT(sim::now_us(), 6000000);
+
+    std::string text = said();
+    size_t reports = reports_in(text);
+    EXPECT_EQ(text, std::string(PROMPT) + TIMED_OUT);
+    std::string tail = said().substr(said().find(TIMED_OUT) + sizeof TIMED_OUT - 1);
+    EXPECT_LE(tail.size(), sizeof REPORT - 1) << "at most one report made at the close";
+
+    // Each report stands for 16384 bytes that arrived beyond those taken.
+    int64_t arrived = sim::now_us() / spacing_us + 1;
+    int64_t passes = static_cast<int64_t>(sim::calendar_readings().size()) - 1;
+    EXPECT_GE(reports, 1u) << "the flood did fill the buffer";
+    EXPECT_LE(static_cast<int64_t>(reports) * RX_BUFFER_SIZE, arrived - passes + 2 * reports)
+        << reports << " reports for " << arrived << " bytes and " << passes << " passes";
+    expect_closed_and_freed();
+}
+
+TEST_F(RingWait, RingRightAfterAFloodIsFound) {
+    // Passes every 100 us, 10000 bytes a second; the flood brings 20000 a
+    // second for 3 s, then RING. What the buffer holds then is its newest
+    // bytes, RING at their end, taken well before the deadline.
+    sim::Config config;
+    config.clock_step_us = 100;
+    start(config);
+    sim::receive_at(0.5, std::string(60000, 'x') + "RING\r\n", COM2_BASE, 50);
+    EXPECT_EQ(run(), 1);
+    std::string text = said();
+    EXPECT_GE(reports_in(text), 1u) << "the flood did fill the buffer";
+    EXPECT_EQ(text, std::string(PROMPT) + RING_SEEN);
+    EXPECT_LT(sim::now_us(), 7000000);
+    expect_closed_and_freed();
 }
 
 } // namespace

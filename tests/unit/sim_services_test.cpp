@@ -185,6 +185,27 @@ TEST_F(SimServices, ConsoleCapturedByteForByteAndApart) {
     EXPECT_EQ(t[2].text, std::string("a\0b\r\n", 5));
 }
 
+TEST_F(SimServices, ConsoleWritesTakeTheTimeTheConfigurationGives) {
+    sim::Config config;
+    config.console_write_us = 3000;
+    sim::reset(config);
+    isr_runs = 0;
+    set_vector(0x0B, vector_of(counting_isr));
+    port_out(COM2 + 4, 0x08);
+    port_out(COM2 + 1, 0x01);
+    port_out(0x21, 0xB0);
+    sim::receive_at(0.001, "AB", COM2, 1000);
+
+    platform_write(CONSOLE_STDOUT, "one\n", 4);
+    EXPECT_EQ(sim::now_us(), 3000);
+    EXPECT_EQ(isr_runs, 2) << "bytes due during the write are served meanwhile";
+    EXPECT_EQ(sim::timeline()[4].kind, EventKind::Stdout) << "recorded when the write began";
+    EXPECT_EQ(sim::timeline()[4].time_us, 0);
+    EXPECT_EQ(sim::uart(COM2).overruns(), 0u);
+    platform_write(CONSOLE_STDERR, "two\n", 4);
+    EXPECT_EQ(sim::now_us(), 6000);
+}
+
 TEST_F(SimServices, HeapRunsOutWhenTold) {
     int before = sim::heap_blocks_in_use();
     sim::heap_fail_after(2);

@@ -99,7 +99,7 @@ TEST_P(PutcWaits, CountsItsReadsAndSendsOnlyWhenBothWaitsSucceed) {
 
     bool sent = c.result == 0;
     EXPECT_EQ(values_written(DATA), sent ? std::vector<uint8_t>{0x5A} : std::vector<uint8_t>{});
-    EXPECT_EQ(uart().transmitted(), sent ? std::vector<uint8_t>{0x5A} : std::vector<uint8_t>{});
+    EXPECT_EQ(sim::transmitted(COM2_BASE), sent ? std::vector<uint8_t>{0x5A} : std::vector<uint8_t>{});
     long off = first_index(t, EventKind::InterruptsOff);
     if (!sent) {
         EXPECT_EQ(off, -1) << "interrupts stay on when nothing is written";
@@ -146,21 +146,21 @@ TEST_F(Transmit, PutsWithCtsOffGivesUpOnEveryByteAndSendsNothing) {
     EXPECT_EQ(values_written(MCR), (std::vector<uint8_t>{0x0B, 0x0B, 0x0B}));
     EXPECT_TRUE(reads_of(LSR).empty());
     EXPECT_TRUE(writes_to(DATA).empty());
-    EXPECT_TRUE(uart().transmitted().empty());
+    EXPECT_TRUE(sim::transmitted(COM2_BASE).empty());
     EXPECT_EQ(sim::stdout_text() + sim::stderr_text(), "") << "given-up bytes are lost silently";
 }
 
 TEST_F(Transmit, PutsTriesTheByteAfterAGivenUpOneWithFullWaits) {
     change_at_reads(LIMIT + 1, NEVER); // CTS comes just too late for 'A'
     serial_puts(2, "ABC");
-    EXPECT_EQ(uart().transmitted(), (std::vector<uint8_t>{'B', 'C'}));
+    EXPECT_EQ(sim::transmitted(COM2_BASE), (std::vector<uint8_t>{'B', 'C'}));
     EXPECT_EQ(static_cast<long>(reads_of(MSR).size()), LIMIT + 2);
 }
 
 TEST_F(Transmit, PutsSendsEveryByteInOrderWhateverPortItIsGiven) {
     uart().set_cts(true);
     serial_puts(1, "AT\xFF\x80\r"); // the port number plays no part
-    EXPECT_EQ(uart().transmitted(), (std::vector<uint8_t>{'A', 'T', 0xFF, 0x80, '\r'}));
+    EXPECT_EQ(sim::transmitted(COM2_BASE), (std::vector<uint8_t>{'A', 'T', 0xFF, 0x80, '\r'}));
     EXPECT_TRUE(writes_to(COM1_BASE + 0).empty());
 }
 

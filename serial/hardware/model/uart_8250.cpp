@@ -2,51 +2,14 @@
 
 #include <utility>
 
+#include "serial/hardware/registers.h"
+
 namespace model {
 
 namespace {
 
-enum : uint8_t {
-    OFF_DATA = 0,
-    OFF_IER = 1,
-    OFF_IIR = 2,
-    OFF_LCR = 3,
-    OFF_MCR = 4,
-    OFF_LSR = 5,
-    OFF_MSR = 6,
-    OFF_SCR = 7,
-};
-
-enum : uint8_t {
-    IER_RX = 0x01,
-    IER_THRE = 0x02,
-    IER_LINE = 0x04,
-    IER_MODEM = 0x08,
-
-    IIR_NONE = 0x01,
-    IIR_LINE = 0x06,
-    IIR_RX = 0x04,
-    IIR_THRE = 0x02,
-    IIR_MODEM = 0x00,
-
-    LCR_DLAB = 0x80,
-    MCR_OUT2 = 0x08,
-    MCR_BITS = 0x1F,
-
-    LSR_DR = 0x01,
-    LSR_OE = 0x02,
-    LSR_THRE = 0x20,
-    LSR_TEMT = 0x40,
-
-    MSR_DCTS = 0x01,
-    MSR_DDSR = 0x02,
-    MSR_TERI = 0x04,
-    MSR_DDCD = 0x08,
-    MSR_CTS = 0x10,
-    MSR_DSR = 0x20,
-    MSR_RI = 0x40,
-    MSR_DCD = 0x80,
-};
+// The bits of modem control the chip has.
+constexpr uint8_t MCR_BITS = 0x1F;
 
 } // namespace
 
@@ -55,10 +18,10 @@ Uart8250::Uart8250() = default;
 uint8_t Uart8250::line_status() const {
     uint8_t lsr = 0;
     if (data_ready_) {
-        lsr |= LSR_DR;
+        lsr |= LSR_DATA_READY;
     }
     if (overrun_error_) {
-        lsr |= LSR_OE;
+        lsr |= LSR_OVERRUN;
     }
     if (!thre_held_) {
         lsr |= LSR_THRE | LSR_TEMT;
@@ -73,29 +36,29 @@ uint8_t Uart8250::modem_status_inputs() const {
 
 uint8_t Uart8250::identification() const {
     // In the chip's priority order.
-    if ((ier_ & IER_LINE) && overrun_error_) {
-        return IIR_LINE;
+    if ((ier_ & IER_LINE_STATUS) && overrun_error_) {
+        return IIR_LINE_STATUS;
     }
-    if ((ier_ & IER_RX) && data_ready_) {
-        return IIR_RX;
+    if ((ier_ & IER_RX_DATA) && data_ready_) {
+        return IIR_RX_DATA;
     }
     if ((ier_ & IER_THRE) && thre_interrupt_) {
         return IIR_THRE;
     }
-    if ((ier_ & IER_MODEM) && (msr_deltas_ & 0x0F)) {
-        return IIR_MODEM;
+    if ((ier_ & IER_MODEM_STATUS) && (msr_deltas_ & 0x0F)) {
+        return IIR_MODEM_STATUS;
     }
-    return IIR_NONE;
+    return IIR_NONE_PENDING;
 }
 
 bool Uart8250::irq_output() const {
-    return identification() != IIR_NONE && (mcr_ & MCR_OUT2);
+    return identification() != IIR_NONE_PENDING && (mcr_ & MCR_OUT2);
 }
 
 uint8_t Uart8250::read(uint8_t offset) {
     uint8_t value = 0xFF;
     switch (offset & 7) {
-    case OFF_DATA:
+    case UART_DATA:
         if (lcr_ & LCR_DLAB) {
             value = dll_;
         } else {
@@ -103,30 +66,30 @@ uint8_t Uart8250::read(uint8_t offset) {
             data_ready_ = false;
         }
         break;
-    case OFF_IER:
+    case UART_IER:
         value = (lcr_ & LCR_DLAB) ? dlm_ : ier_;
         break;
-    case OFF_IIR:
+    case UART_IIR:
         value = identification();
         if (value == IIR_THRE) {
             thre_interrupt_ = false; // reading it is the acknowledgement
         }
         break;
-    case OFF_LCR:
+    case UART_LCR:
         value = lcr_;
         break;
-    case OFF_MCR:
+    case UART_MCR:
         value = mcr_;
         break;
-    case OFF_LSR:
+    case UART_LSR:
         value = line_status();
         overrun_error_ = false;
         break;
-    case OFF_MSR:
+    case UART_MSR:
         value = modem_status_inputs() | msr_deltas_;
         msr_deltas_ = 0;
         break;
-    case OFF_SCR:
+    case UART_SCR:
         value = scr_;
         break;
     }
@@ -136,7 +99,7 @@ uint8_t Uart8250::read(uint8_t offset) {
 
 void Uart8250::write(uint8_t offset, uint8_t value) {
     switch (offset & 7) {
-    case OFF_DATA:
+    case UART_DATA:
         if (lcr_ & LCR_DLAB) {
             dll_ = value;
         } else {
@@ -149,7 +112,7 @@ void Uart8250::write(uint8_t offset, uint8_t value) {
             }
         }
         break;
-    case OFF_IER:
+    case UART_IER:
         if (lcr_ & LCR_DLAB) {
             dlm_ = value;
         } else {
@@ -162,19 +125,19 @@ void Uart8250::write(uint8_t offset, uint8_t value) {
             }
         }
         break;
-    case OFF_LCR:
+    case UART_LCR:
         lcr_ = value;
         if (!(lcr_ & LCR_DLAB)) {
             report_line_settings();
         }
         break;
-    case OFF_MCR:
+    case UART_MCR:
         mcr_ = value & MCR_BITS;
         if (line_.modem_control) {
             line_.modem_control(mcr_);
         }
         break;
-    case OFF_SCR:
+    case UART_SCR:
         scr_ = value;
         break;
     default:
@@ -184,7 +147,6 @@ void Uart8250::write(uint8_t offset, uint8_t value) {
 }
 
 void Uart8250::transmit_now(uint8_t byte) {
-    transmitted_.push_back(byte);
     // The byte moves on at once, so the holding register is empty again.
     thre_interrupt_ = true;
     if (line_.transmit) {
@@ -219,7 +181,7 @@ uint32_t Uart8250::overruns() const {
 
 void Uart8250::set_cts(bool on) {
     if (on != cts_) {
-        msr_deltas_ |= MSR_DCTS;
+        msr_deltas_ |= MSR_DELTA_CTS;
     }
     cts_ = on;
     irq_may_have_changed();
@@ -227,7 +189,7 @@ void Uart8250::set_cts(bool on) {
 
 void Uart8250::set_dsr(bool on) {
     if (on != dsr_) {
-        msr_deltas_ |= MSR_DDSR;
+        msr_deltas_ |= MSR_DELTA_DSR;
     }
     dsr_ = on;
     irq_may_have_changed();
@@ -235,7 +197,7 @@ void Uart8250::set_dsr(bool on) {
 
 void Uart8250::set_ri(bool on) {
     if (ri_ && !on) {
-        msr_deltas_ |= MSR_TERI; // trailing edge only
+        msr_deltas_ |= MSR_TRAILING_RI; // trailing edge only
     }
     ri_ = on;
     irq_may_have_changed();
@@ -243,7 +205,7 @@ void Uart8250::set_ri(bool on) {
 
 void Uart8250::set_dcd(bool on) {
     if (on != dcd_) {
-        msr_deltas_ |= MSR_DDCD;
+        msr_deltas_ |= MSR_DELTA_DCD;
     }
     dcd_ = on;
     irq_may_have_changed();
@@ -268,10 +230,6 @@ void Uart8250::hold_transmitter(bool held) {
 
 void Uart8250::set_line_side(LineSide side) {
     line_ = std::move(side);
-}
-
-const std::vector<uint8_t>& Uart8250::transmitted() const {
-    return transmitted_;
 }
 
 uint8_t Uart8250::interrupt_enable() const {

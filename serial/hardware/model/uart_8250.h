@@ -62,8 +62,6 @@ public:
     void hold_transmitter(bool held);
 
     void set_line_side(LineSide side);
-    // Every byte written to the transmit register, in order.
-    const std::vector<uint8_t>& transmitted() const;
 
     // State, without side effects on the chip.
     uint8_t interrupt_enable() const;
@@ -102,7 +100,6 @@ private:
     uint8_t held_byte_ = 0;
     bool thre_interrupt_ = false; // armed until IIR reports it or THR is written
     uint32_t overruns_ = 0;
-    std::vector<uint8_t> transmitted_;
     LineSide line_;
     std::function<void(bool)> irq_listener_;
     bool irq_reported_ = false;
