@@ -8,6 +8,7 @@ are hang guards only, never measurements."""
 import fcntl
 import os
 import signal
+import struct
 import subprocess
 import tempfile
 import termios
@@ -193,6 +194,36 @@ def line_speed(device):
     fd = os.open(device, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
     try:
         return termios.tcgetattr(fd)[4]
+    finally:
+        os.close(fd)
+
+
+# termios2 (struct of 4 flags, c_line, 19 control characters, two speeds)
+# and its ioctls, which Python's termios lacks: the exact rate of a line.
+TERMIOS2 = struct.Struct("4IB19s2I")
+TCGETS2 = 0x802C542A
+TCSETS2 = 0x402C542B
+BOTHER = 0o010000
+CBAUD = 0o010017
+
+
+def exact_line_rate(device):
+    """The line's output rate in bits per second, as the kernel has it."""
+    fd = os.open(device, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+    try:
+        fields = TERMIOS2.unpack(fcntl.ioctl(fd, TCGETS2, bytes(TERMIOS2.size)))
+        return fields[-1]
+    finally:
+        os.close(fd)
+
+
+def set_exact_line_rate(device, rate):
+    """Sets a rate termios may have no constant for (BOTHER)."""
+    fd = os.open(device, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+    try:
+        i, o, c, l, line, cc, _, _ = TERMIOS2.unpack(fcntl.ioctl(fd, TCGETS2, bytes(TERMIOS2.size)))
+        c = (c & ~(CBAUD | CBAUD << 16)) | BOTHER | BOTHER << 16
+        fcntl.ioctl(fd, TCSETS2, TERMIOS2.pack(i, o, c, l, line, cc, rate, rate))
     finally:
         os.close(fd)
 
