@@ -22,7 +22,7 @@ void say_why_refused(char** argv) {
         std::fprintf(stderr, "%s: port %ld: no such port; 1 is COM1 and 2 is COM2\n",
                      program_invocation_short_name, port);
     } else if (rate < LOWEST_RATE || rate > HIGHEST_RATE) {
-        std::fprintf(stderr, "%s: rate %ld: not a rate the port can run at (%ld to %ld bits per second)\n",
+        std::fprintf(stderr, "%s: rate %ld: the port runs at %ld to %ld bits per second\n",
                      program_invocation_short_name, rate, static_cast<long>(LOWEST_RATE),
                      static_cast<long>(HIGHEST_RATE));
     }

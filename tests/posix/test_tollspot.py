@@ -17,7 +17,7 @@ from harness import (BANNER, HANG_GUARD, PROMPT, ModemSim, Tollspot, dead_pid, e
 
 # Why the port did not open, on standard error (Linux only).
 PORT_REFUSED = "tollspot: port %d: no such port; 1 is COM1 and 2 is COM2\n"
-RATE_REFUSED = "tollspot: rate %d: not a rate the port can run at (2 to 115200 bits per second)\n"
+RATE_REFUSED = "tollspot: rate %d: the port runs at 2 to 115200 bits per second\n"
 
 
 def wait_until(condition, timeout=HANG_GUARD):
