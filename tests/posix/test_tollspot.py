@@ -28,6 +28,12 @@ def wait_until(condition, timeout=HANG_GUARD):
         time.sleep(0.01)
 
 
+def process_state(pid):
+    """The state letter of /proc/PID/stat: R, S, T (stopped) ..."""
+    with open("/proc/%d/stat" % pid) as f:
+        return f.read().rsplit(")", 1)[1].split()[0]
+
+
 class LockDirTest(unittest.TestCase):
     """Each test gets its own UUCP lock directory."""
 
@@ -231,6 +237,9 @@ class Signals(LockDirTest):
             wait_until(lambda: not run.terminal_now()[3] & termios.ICANON)
             run.signal(signal.SIGTSTP)
             wait_until(lambda: run.terminal_now() == run.terminal_before)
+            # The terminal is given back just before the stop itself: a
+            # SIGCONT in between would be lost, and the stop last forever.
+            wait_until(lambda: process_state(run.proc.pid) == "T")
             run.signal(signal.SIGCONT)
             wait_until(lambda: not run.terminal_now()[3] & termios.ICANON)
             run.type(b" ")
