@@ -109,7 +109,8 @@ class Tollspot:
     """tollspot with a pty as its keyboard and pipes for its output."""
 
     def __init__(self, args, com2=None, lock_dir=None, env=None, terminal=True,
-                 new_session=False, extra_env=None, typed_ahead=b"", program=TOLLSPOT):
+                 new_session=False, extra_env=None, typed_ahead=b"", program=TOLLSPOT,
+                 own_group=False):
         environment = dict(os.environ if env is None else env)
         if com2 is not None:
             environment["TOLLSPOT_COM2"] = com2
@@ -126,7 +127,8 @@ class Tollspot:
             stdin = slave
         self.proc = subprocess.Popen([program, *args], stdin=stdin, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, env=environment,
-                                     start_new_session=new_session)
+                                     start_new_session=new_session,
+                                     process_group=0 if own_group else None)
         if terminal:
             os.close(slave)
         self.out = Reader(self.proc.stdout.fileno())

@@ -231,8 +231,11 @@ class Signals(LockDirTest):
                 self.assertEqual(line_speed(modem.device), termios.B2400)
 
     def test_stop_and_continue_give_the_terminal_back_meanwhile(self):
+        # A group of its own, whose parent (this test) is in the session:
+        # the kernel discards a stop signal to an orphaned group, as the
+        # test's own group is when the suite runs under setsid or from CI.
         with ModemSim("--pty", "--no-ring") as modem:
-            run = self.start(modem)
+            run = self.start(modem, own_group=True)
             run.wait_for_prompt()
             wait_until(lambda: not run.terminal_now()[3] & termios.ICANON)
             run.signal(signal.SIGTSTP)
