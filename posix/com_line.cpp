@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "line_settings.h"
@@ -31,11 +32,19 @@ ComLine::~ComLine() {
 }
 
 std::string ComLine::open(const std::string& device, uint16_t divisor, uint8_t line_control) {
-    std::string reason = posix_lock::take_uucp_lock(device, uucp_);
+    // Locks and opening go by the real path, so that /dev/modem and
+    // /dev/ttyUSB0 are one line to us and to our peers.
+    char* resolved = realpath(device.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return std::strerror(errno);
+    }
+    std::string real = resolved;
+    free(resolved);
+    std::string reason = posix_lock::take_uucp_lock(posix_lock::lock_names_for(device, real), uucp_);
     if (!reason.empty()) {
         return reason;
     }
-    int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    int fd = ::open(real.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         reason = std::strerror(errno);
         posix_lock::release_uucp_lock(uucp_);
@@ -67,6 +76,7 @@ std::string ComLine::open(const std::string& device, uint16_t divisor, uint8_t l
 
 void ComLine::close() {
     release();
+    posix_lock::release_uucp_lock(uucp_);
     queue_.clear();
 }
 
@@ -79,7 +89,7 @@ void ComLine::release() {
     }
     ::close(fd_); // also gives up the flock
     fd_ = -1;
-    posix_lock::release_uucp_lock(uucp_);
+    posix_lock::remove_uucp_lock_files(uucp_);
 }
 
 void ComLine::hang_up() {

@@ -24,8 +24,9 @@ public:
     ComLine(const ComLine&) = delete;
     ComLine& operator=(const ComLine&) = delete;
 
-    // Takes the UUCP lock, opens (O_RDWR | O_NOCTTY | O_NONBLOCK), checks
-    // that it is a terminal, takes the flock and puts it in raw mode.
+    // Resolves symlinks, takes the UUCP locks, opens the real path
+    // (O_RDWR | O_NOCTTY | O_NONBLOCK), checks that it is a terminal,
+    // takes the flock and puts it in raw mode.
     // Returns an empty string, or the reason it failed (nothing is left
     // held then).
     std::string open(const std::string& device, uint16_t divisor, uint8_t line_control);
@@ -34,7 +35,8 @@ public:
     // Restores the termios found at open, closes, releases both locks and
     // forgets what was received.
     void close();
-    // The same, but keeps the queue as it is. Async-signal-safe.
+    // The same, but frees nothing (the queue and the list of lock files
+    // stay as they are). Async-signal-safe.
     void release();
     // Drops DTR and raises RTS, as a closing driver leaves the lines.
     // Async-signal-safe.

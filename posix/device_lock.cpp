@@ -4,33 +4,142 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+
+#include "lock_text.h"
 
 namespace posix_lock {
 
 namespace {
 
-// The pid written in a lock file, or 0 if it holds none we can read.
-pid_t read_lock_pid(const std::string& path) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return 0;
+// An empty or half-written lock younger than this belongs to a peer
+// between creating its file and writing its pid, not to a dead one.
+const time_t FRESH_SECONDS = 10;
+// Rounds of link, judge, remove before giving up on a lock that keeps
+// changing under us.
+const int ATTEMPTS = 5;
+
+std::string error_text(int error) {
+    return std::strerror(error);
+}
+
+const char* kind_of(mode_t mode) {
+    if (S_ISLNK(mode)) {
+        return "a symbolic link";
     }
-    char text[32] = {};
-    ssize_t n = read(fd, text, sizeof text - 1);
-    close(fd);
-    if (n <= 0) {
-        return 0;
+    if (S_ISFIFO(mode)) {
+        return "a FIFO";
     }
-    long pid = std::strtol(text, nullptr, 10);
-    return pid > 0 ? static_cast<pid_t>(pid) : 0;
+    if (S_ISDIR(mode)) {
+        return "a directory";
+    }
+    if (S_ISSOCK(mode)) {
+        return "a socket";
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return "a device";
+    }
+    return "not a regular file";
 }
 
 bool process_alive(pid_t pid) {
     return kill(pid, 0) == 0 || errno == EPERM;
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+struct LockState {
+    enum Kind {
+        ABSENT,   // no file there (any more)
+        LIVE,     // its owner runs
+        WRITING,  // a peer is still writing it
+        STALE,    // its owner is gone, or it names none and is old
+        REFUSED,  // a file we cannot judge: `reason` says why
+    } kind = ABSENT;
+    pid_t pid = 0;
+    std::string reason;
+    struct stat st{};
+};
+
+LockState refused(const std::string& reason) {
+    LockState state;
+    state.kind = LockState::REFUSED;
+    state.reason = reason;
+    return state;
+}
+
+std::string not_a_lock(const std::string& path, mode_t mode) {
+    return "lock " + path + " is " + kind_of(mode) + ", not a lock file";
+}
+
+// Judges the file at a lock path without blocking on it, following it or
+// taking anything but a regular file for a lock.
+LockState examine_lock(const std::string& path) {
+    LockState state;
+    if (lstat(path.c_str(), &state.st) != 0) {
+        return errno == ENOENT ? state : refused("cannot examine lock " + path + ": " + error_text(errno));
+    }
+    if (!S_ISREG(state.st.st_mode)) {
+        return refused(not_a_lock(path, state.st.st_mode));
+    }
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) {
+            return state;
+        }
+        return refused(errno == ELOOP ? not_a_lock(path, S_IFLNK)
+                                      : "cannot read lock " + path + ": " + error_text(errno));
+    }
+    // Swapped for something else since lstat: judge what was opened.
+    char text[64];
+    ssize_t n = -1;
+    if (fstat(fd, &state.st) == 0 && S_ISREG(state.st.st_mode)) {
+        n = read(fd, text, sizeof text);
+    }
+    int read_error = errno;
+    close(fd);
+    if (!S_ISREG(state.st.st_mode)) {
+        return refused(not_a_lock(path, state.st.st_mode));
+    }
+    if (n < 0) {
+        return refused("cannot read lock " + path + ": " + error_text(read_error));
+    }
+
+    LockOwner owner = parse_lock_text(text, static_cast<size_t>(n));
+    if (owner.text == LockText::PID) {
+        state.pid = owner.pid;
+        state.kind = process_alive(owner.pid) ? LockState::LIVE : LockState::STALE;
+        return state;
+    }
+    bool short_file = state.st.st_size < static_cast<off_t>(HDB_LOCK_SIZE);
+    bool fresh = std::time(nullptr) - state.st.st_mtim.tv_sec < FRESH_SECONDS;
+    state.kind = short_file && fresh ? LockState::WRITING : LockState::STALE;
+    return state;
+}
+
+// Removes a stale lock unless it changed since it was judged (a peer that
+// replaced it meanwhile keeps its new lock). Returns an empty string, or
+// the reason it could not be removed.
+std::string remove_stale(const std::string& path, const struct stat& judged) {
+    struct stat now{};
+    if (lstat(path.c_str(), &now) != 0 || !same_file(now, judged)) {
+        return {}; // gone or changed: judged again at the next round
+    }
+    if (unlink(path.c_str()) != 0 && errno != ENOENT) {
+        return "cannot remove stale lock " + path + ": " + error_text(errno);
+    }
+    return {};
 }
 
 bool write_all(int fd, const char* text, size_t length) {
@@ -48,6 +157,82 @@ bool write_all(int fd, const char* text, size_t length) {
     return true;
 }
 
+// Makes the temporary file that is linked to each lock name: our pid,
+// mode 0644 whatever the umask, so that every peer can read it.
+std::string make_temp_lock(const std::string& dir, const std::string& temp) {
+    int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = open(temp.c_str(), flags, 0644);
+    if (fd < 0 && errno == EEXIST) {
+        unlink(temp.c_str()); // left by an earlier process with our pid
+        fd = open(temp.c_str(), flags, 0644);
+    }
+    if (fd < 0) {
+        return "cannot make a lock file in " + dir + ": " + error_text(errno);
+    }
+    char text[16];
+    int length = std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(getpid()));
+    bool made = fchmod(fd, 0644) == 0 && write_all(fd, text, static_cast<size_t>(length));
+    int error = errno;
+    if (close(fd) != 0 && made) {
+        made = false;
+        error = errno;
+    }
+    if (!made) {
+        unlink(temp.c_str());
+        return "cannot write a lock file in " + dir + ": " + error_text(error);
+    }
+    return {};
+}
+
+// Links the temporary file to one lock path, replacing a stale lock.
+std::string take_one(const std::string& temp, const std::string& path) {
+    for (int attempt = 0; attempt < ATTEMPTS; ++attempt) {
+        if (link(temp.c_str(), path.c_str()) == 0) {
+            return {};
+        }
+        if (errno != EEXIST) {
+            return "cannot make lock " + path + ": " + error_text(errno);
+        }
+        LockState state = examine_lock(path);
+        switch (state.kind) {
+        case LockState::ABSENT:
+            break; // removed meanwhile: link again
+        case LockState::LIVE:
+            // Also our own pid: this process has the device open already
+            // (as another port); a second opening must not take it away.
+            return "locked by process " + std::to_string(state.pid);
+        case LockState::WRITING:
+            return "locked by a process still writing " + path;
+        case LockState::REFUSED:
+            return state.reason;
+        case LockState::STALE:
+            if (std::string reason = remove_stale(path, state.st); !reason.empty()) {
+                return reason;
+            }
+            break;
+        }
+    }
+    return "lock " + path + " keeps changing";
+}
+
+void add_names_of(const std::string& device, std::vector<std::string>& names) {
+    auto add = [&names](const std::string& name) {
+        if (std::find(names.begin(), names.end(), name) == names.end()) {
+            names.push_back(name);
+        }
+    };
+    size_t slash = device.find_last_of('/');
+    add("LCK.." + (slash == std::string::npos ? device : device.substr(slash + 1)));
+    const std::string dev = "/dev/";
+    if (device.compare(0, dev.size(), dev) == 0) {
+        std::string below = device.substr(dev.size());
+        if (below.find('/') != std::string::npos) {
+            std::replace(below.begin(), below.end(), '/', '_');
+            add("LCK.." + below);
+        }
+    }
+}
+
 } // namespace
 
 std::string lock_directory() {
@@ -55,63 +240,58 @@ std::string lock_directory() {
     return dir != nullptr && *dir != '\0' ? dir : "/var/lock";
 }
 
-std::string lock_path_for(const std::string& device) {
-    size_t slash = device.find_last_of('/');
-    std::string base = slash == std::string::npos ? device : device.substr(slash + 1);
-    return lock_directory() + "/LCK.." + base;
+std::vector<std::string> lock_names_for(const std::string& given, const std::string& real) {
+    std::vector<std::string> names;
+    add_names_of(real, names);
+    if (!given.empty() && given[0] == '/') {
+        add_names_of(std::filesystem::path(given).lexically_normal().string(), names);
+    }
+    return names;
 }
 
-std::string take_uucp_lock(const std::string& device, UucpLock& lock) {
-    std::string path = lock_path_for(device);
-    std::string temp = lock_directory() + "/LTMP.tollspot." + std::to_string(getpid());
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0 && errno == EEXIST) {
-        unlink(temp.c_str()); // left by an earlier process with our pid
-        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+std::string take_uucp_lock(const std::vector<std::string>& names, UucpLock& lock) {
+    std::string dir = lock_directory();
+    struct stat st{};
+    if (stat(dir.c_str(), &st) != 0) {
+        if (errno == ENOENT) {
+            return {}; // no lock directory on this system: flock alone guards
+        }
+        return "cannot use lock directory " + dir + ": " + error_text(errno);
     }
-    if (fd < 0) {
-        return {}; // no lock directory we may write in: flock alone guards
-    }
-    char text[16];
-    int length = std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(getpid()));
-    bool written = write_all(fd, text, static_cast<size_t>(length));
-    close(fd);
-    if (!written) {
-        unlink(temp.c_str());
-        return {};
+    if (!S_ISDIR(st.st_mode)) {
+        return "lock directory " + dir + " is not a directory";
     }
 
-    std::string result;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (link(temp.c_str(), path.c_str()) == 0) {
-            lock.path = path;
-            break;
+    std::string temp = dir + "/LTMP.tollspot." + std::to_string(getpid());
+    std::string reason = make_temp_lock(dir, temp);
+    for (size_t i = 0; reason.empty() && i < names.size(); ++i) {
+        std::string path = dir + "/" + names[i];
+        reason = take_one(temp, path);
+        if (reason.empty()) {
+            lock.paths.push_back(path);
         }
-        if (errno != EEXIST) {
-            break; // e.g. a file system without hard links: flock alone
-        }
-        // Our own pid: this process has the device open already (as
-        // another port); a second opening must not take its lock away.
-        pid_t owner = read_lock_pid(path);
-        if (owner != 0 && process_alive(owner)) {
-            result = "locked by process " + std::to_string(owner);
-            break;
-        }
-        // Stale (its process is gone, or it holds no pid): replace it.
-        unlink(path.c_str());
     }
     unlink(temp.c_str());
-    return result;
+    if (!reason.empty()) {
+        release_uucp_lock(lock);
+    }
+    return reason;
+}
+
+void remove_uucp_lock_files(const UucpLock& lock) {
+    // Nothing here allocates on the way of a lock that is ours, so that a
+    // signal handler may call it.
+    for (const std::string& path : lock.paths) {
+        LockState state = examine_lock(path);
+        if (state.kind == LockState::LIVE && state.pid == getpid()) {
+            unlink(path.c_str());
+        }
+    }
 }
 
 void release_uucp_lock(UucpLock& lock) {
-    if (lock.path.empty()) {
-        return;
-    }
-    if (read_lock_pid(lock.path) == getpid()) {
-        unlink(lock.path.c_str());
-    }
-    lock.path.clear();
+    remove_uucp_lock_files(lock);
+    lock.paths.clear();
 }
 
 std::string take_flock(int fd) {

@@ -1,32 +1,47 @@
 // Exclusive use of a serial device, the two ways other Linux programs on
 // the line (getty, fax servers, dialers) look for:
-//  - the UUCP lock file LCK..<device's base name> in the lock directory
-//    ($TOLLSPOT_LOCK_DIR, else /var/lock), holding the owner's pid as ten
-//    characters and a newline, created atomically (a temporary file, then
-//    link). A lock whose process is gone is stale and is replaced. A lock
-//    directory we may not write in is skipped silently: flock still
-//    guards the device.
+//  - UUCP lock files in the lock directory ($TOLLSPOT_LOCK_DIR, else
+//    /var/lock), each holding the owner's pid as ten characters and a
+//    newline, mode 0644, made atomically (a temporary file, then link).
+//    A lock whose process is gone is stale and is replaced. A lock we
+//    cannot judge (not a regular file, unreadable) or a stale lock we
+//    cannot remove refuses the device: we never run beside a peer's lock
+//    or without our own, except when the lock directory does not exist
+//    at all (then flock alone guards the device).
 //  - flock(LOCK_EX | LOCK_NB) on the open device.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace posix_lock {
 
 // The directory the UUCP locks live in.
 std::string lock_directory();
-// LCK..<base name of the device>.
-std::string lock_path_for(const std::string& device);
+
+// The lock file names (LCK..ttyS1) that guard a device, given as the path
+// the user named and as its real path (symlinks resolved):
+//  - LCK..<base name of the real path>, the filesystem standard's rule;
+//  - for a device in a subfolder of /dev also the other common habit,
+//    the path below /dev with / turned into _ (/dev/pts/0: LCK..0 and
+//    LCK..pts_0);
+//  - the same for the path as given, when it is another one (peers that
+//    do not resolve /dev/modem lock LCK..modem).
+std::vector<std::string> lock_names_for(const std::string& given, const std::string& real);
 
 struct UucpLock {
-    std::string path; // empty while not held
+    std::vector<std::string> paths; // the lock files held
 };
 
-// Returns an empty string when the lock is ours (or the directory cannot
-// be used), else the reason: "locked by process 1234".
-std::string take_uucp_lock(const std::string& device, UucpLock& lock);
-// Removes the lock file if it is still ours.
+// Takes every named lock, or none. Returns an empty string when they are
+// ours (or there is no lock directory), else the reason, such as
+// "locked by process 1234".
+std::string take_uucp_lock(const std::vector<std::string>& names, UucpLock& lock);
+// Removes the lock files that are still ours and forgets them.
 void release_uucp_lock(UucpLock& lock);
+// Removes the lock files that are still ours, keeping the list (no
+// memory is freed): for a signal handler's clean-up. Async-signal-safe.
+void remove_uucp_lock_files(const UucpLock& lock);
 
 // An empty string, or "locked by another process".
 std::string take_flock(int fd);

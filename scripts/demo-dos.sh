@@ -17,4 +17,4 @@ if [[ ! -x build/host/tools/modemsim/modemsim ]]; then
   cmake --build --preset host --target modemsim
 fi
 step "TOLLSPOT.COM in DOSBox: modemsim on COM2 rings 2 s after DTR rises"
-python3 scripts/demo_dos.py
+PYTHONPATH=tests/dos:tests/common python3 -B scripts/demo_dos.py

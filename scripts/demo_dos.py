@@ -1,18 +1,19 @@
 #!/usr/bin/env python3
 """TOLLSPOT.COM in DOSBox, its COM2 a null-modem cable to modemsim, the
 project's modem simulator, which rings as soon as the program raises DTR.
-Shows what the program printed, its errorlevel and what the modem saw."""
+Shows what the program printed, its errorlevel and what the modem saw.
+Needs tests/dos and tests/common on PYTHONPATH, as scripts/demo-dos.sh
+sets them."""
 import os
 import sys
 import tempfile
 
+import dosbox_harness
+import far_ends
+
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(root, "tests", "dos"))
 os.environ.setdefault("TOLLSPOT_DOS_BIN", os.path.join(root, "build", "dos"))
 os.environ.setdefault("TOLLSPOT_DOS_TOOLS", os.path.join(root, "build", "dos", "dos"))
-
-import dosbox_harness  # noqa: E402
-import far_ends  # noqa: E402
 
 
 def main():

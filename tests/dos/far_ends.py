@@ -23,6 +23,8 @@ import subprocess
 import threading
 import time
 
+from polling import Stream, poll_until
+
 ESCAPE = 0xFF
 # Line-state bits of the escapes, as DOSBox's nullmodem uses them.
 RTS = 0x01
@@ -37,59 +39,38 @@ def free_tcp_port():
         return s.getsockname()[1]
 
 
-class Connection:
-    """One TCP connection to DOSBox's serial port, read in the background:
-    data bytes go to `data`, line-state changes (escaped streams only) to
-    `line_states`, both in arrival order."""
+class Connection(Stream):
+    """One TCP connection to DOSBox's serial port, read while its user
+    waits: data bytes go to `data`, line-state changes (escaped streams
+    only) to `line_states`, both in arrival order."""
 
     def __init__(self, sock, escaped):
+        super().__init__(sock)
         self.sock = sock
         self.escaped = escaped
-        self.data = bytearray()
         self.line_states = []
-        self.closed = False
-        self._changed = threading.Condition()
-        self._reader = threading.Thread(target=self._read, daemon=True)
-        self._reader.start()
+        self._pending_escape = False
 
-    def _read(self):
-        pending_escape = False
-        while True:
-            try:
-                chunk = self.sock.recv(4096)
-            except OSError:
-                chunk = b""
-            with self._changed:
-                if not chunk:
-                    self.closed = True
-                    self._changed.notify_all()
-                    return
-                for byte in chunk:
-                    if not self.escaped:
-                        self.data.append(byte)
-                    elif pending_escape:
-                        pending_escape = False
-                        if byte == ESCAPE:
-                            self.data.append(byte)
-                        else:
-                            self.line_states.append(byte)
-                    elif byte == ESCAPE:
-                        pending_escape = True
-                    else:
-                        self.data.append(byte)
-                self._changed.notify_all()
+    def received(self, chunk):
+        if not self.escaped:
+            self.data += chunk
+            return
+        for byte in chunk:
+            if self._pending_escape:
+                self._pending_escape = False
+                if byte == ESCAPE:
+                    self.data.append(byte)
+                else:
+                    self.line_states.append(byte)
+            elif byte == ESCAPE:
+                self._pending_escape = True
+            else:
+                self.data.append(byte)
 
     def wait_until(self, condition, timeout):
         """Waits until condition(self) holds or the connection closes;
         returns whether it holds."""
-        deadline = time.monotonic() + timeout
-        with self._changed:
-            while not condition(self):
-                remaining = deadline - time.monotonic()
-                if self.closed or remaining <= 0:
-                    return condition(self)
-                self._changed.wait(remaining)
-            return True
+        return poll_until(lambda: condition(self), [self], timeout)
 
     def wait_for_lines(self, bits, timeout=30):
         """Waits for a line-state report with all of `bits` set (DTR, RTS)."""
@@ -163,6 +144,9 @@ class NullmodemPeer:
         self._accepter.join(5)
         if self._script_thread is not None:
             self._script_thread.thread.join(10)
+            if not self._script_thread.thread.is_alive():
+                # DOSBox has ended: take in what it sent after the script.
+                self.connection.wait_closed(5)
         if self.connection is not None:
             self.connection.sock.close()
         if self._script_thread is not None and self._script_thread.error is not None:
@@ -247,11 +231,10 @@ class Modemsim:
         self.process = subprocess.Popen(
             [modemsim_path(), "--tcp-listen", str(self.port), "--log", self.log_path]
             + self.options, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
-        deadline = time.monotonic() + 10
-        while not _listening(self.port):
-            if self.process.poll() is not None or time.monotonic() > deadline:
-                raise AssertionError(f"modemsim did not start listening on {self.port}")
-            time.sleep(0.02)
+        # It listens within moments, or ends at once on a bad option.
+        poll_until(lambda: _listening(self.port) or self.process.poll() is not None, timeout=10)
+        if not _listening(self.port):
+            raise AssertionError(f"modemsim did not start listening on {self.port}")
 
     def serial_setting(self):
         return f"nullmodem server:127.0.0.1 port:{self.port}"

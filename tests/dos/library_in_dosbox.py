@@ -1,8 +1,5 @@
-#!/usr/bin/env python3
 """The serial library on DOS: LIBTEST.COM in DOSBox against a far end of
 ours on COM1 (a null modem whose other side is this script).
-
-usage: library_in_dosbox.py --list | library
 
 One DOSBox run goes through LIBTEST's steps (dos/tools/libtest.cpp); the
 far end plays its side of them on the line. Every check below is reported
@@ -10,14 +7,12 @@ on its own, then one 'N passed, N failed' line.
 
 Environment: TOLLSPOT_DOS_TOOLS (folder of the helper .COM files, required).
 """
-import os
 import re
-import sys
+import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import dosbox_harness as harness  # noqa: E402
-import far_ends  # noqa: E402
-from far_ends import CTS, DTR, RTS  # noqa: E402
+import dosbox_harness as harness
+import far_ends
+from far_ends import CTS, DTR, RTS
 
 RING_WAIT_BY_KEY = ("Waiting 7 seconds for RING from modem.  Hit space bar to\n"
                     "hurry up or press any other key to abort next operation.\n"
@@ -155,17 +150,8 @@ def run_library():
     return checks
 
 
-def main(argv):
-    if len(argv) == 2 and argv[1] == "--list":
-        print("library")
-        return 0
-    if len(argv) != 2 or argv[1] != "library":
-        print(__doc__, file=sys.stderr)
-        return 2
-    checks = run_library()
-    print(f"{checks.passed} passed, {checks.failed} failed")
-    return 1 if checks.failed else 0
-
-
-if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+class LibraryInDosbox(unittest.TestCase):
+    def test_library(self):
+        checks = run_library()
+        print(f"{checks.passed} passed, {checks.failed} failed")
+        self.assertEqual(checks.failed, 0, "see the FAILED lines above")

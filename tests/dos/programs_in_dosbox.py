@@ -1,7 +1,4 @@
-#!/usr/bin/env python3
-"""The DOS start-up and what DOS users get, one case per run.
-
-usage: programs_in_dosbox.py --list | CASE
+"""The DOS start-up and what DOS users get, one case per run:
 
   startup_arguments   HELLO.COM: its path and argument words from the PSP
                       (blanks, tabs, quotes), CR LF output, exit status
@@ -11,14 +8,14 @@ usage: programs_in_dosbox.py --list | CASE
 
 Environment: TOLLSPOT_DOS_BIN, TOLLSPOT_DOS_TOOLS (folders of the .COM files).
 """
-import io
 import os
-import sys
+import tempfile
+import unittest
 import zipfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import dosbox_harness as harness  # noqa: E402
-import tollspot_in_dosbox as tollspot  # noqa: E402
+import dosbox_harness as harness
+import tollspot_in_dosbox as tollspot
+from case_runner import add_cases
 
 
 def startup_arguments():
@@ -63,13 +60,10 @@ def batch_example():
 def run_batch_example(keys, far_end_factory, expected_branch):
     programs = [harness.program(name) for name in ("TOLLSPOT.COM", "KEYS.COM")]
     commands = (["KEYS " + " ".join(keys)] if keys else []) + ["CALL EXAMPLE.BAT"]
-    far_end_folder = harness.tempfile.mkdtemp(prefix="tollspot-far-end-")
-    try:
+    with tempfile.TemporaryDirectory(prefix="tollspot-far-end-") as far_end_folder:
         far_end = far_end_factory(far_end_folder) if far_end_factory else None
         result = harness.run_dosbox(programs, commands, files={"EXAMPLE.BAT": batch_example()},
                                     far_end=far_end, far_end_port=2)
-    finally:
-        harness.shutil.rmtree(far_end_folder, ignore_errors=True)
     assert result.file("OUT.TXT"), "TOLLSPOT did not run"
     assert result.file("BRANCH.TXT") == expected_branch.encode() + b"\r\n", \
         f"{result.file('BRANCH.TXT')!r}; TOLLSPOT said {result.file('OUT.TXT')!r}"
@@ -87,17 +81,8 @@ CASES = {
 }
 
 
-def main(argv):
-    if len(argv) == 2 and argv[1] == "--list":
-        print(";".join(CASES))
-        return 0
-    if len(argv) != 2 or argv[1] not in CASES:
-        print(__doc__, file=sys.stderr)
-        return 2
-    CASES[argv[1]]()
-    print(f"{argv[1]}: passed")
-    return 0
+class ProgramsInDosbox(unittest.TestCase):
+    """A test_NAME for each case of CASES."""
 
 
-if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+add_cases(ProgramsInDosbox, CASES, lambda run: run())

@@ -1,7 +1,4 @@
-#!/usr/bin/env python3
 """TOLLSPOT.COM in DOSBox, one case of the table below per run.
-
-usage: tollspot_in_dosbox.py --list | CASE
 
 Every case runs in a DOSBox of its own: optionally KEYS.COM stuffs keys
 into the BIOS keyboard buffer, CHECK SAVE records the serial vectors, then
@@ -16,20 +13,19 @@ and of the helpers, required), TOLLSPOT_SIM (tollspot-sim; default build/host/si
 """
 import os
 import subprocess
-import sys
+import tempfile
 import threading
 import time
+import unittest
 from dataclasses import dataclass, field
 from typing import Callable, Optional
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import dosbox_harness as harness  # noqa: E402
-import far_ends  # noqa: E402
-from far_ends import DTR, RTS  # noqa: E402
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
-from command_texts import (BANNER, KEY_LINE, OPEN_FAILED, OVERFLOW_REPORT,  # noqa: E402
-                           PROMPT, RING_LINE, SPACE_LINE, TIMEOUT_LINE, USAGE)
+import dosbox_harness as harness
+import far_ends
+from case_runner import add_cases
+from command_texts import (BANNER, KEY_LINE, OPEN_FAILED, OVERFLOW_REPORT, PROMPT,
+                           RING_LINE, SPACE_LINE, TIMEOUT_LINE, USAGE)
+from far_ends import DTR, RTS
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 
@@ -254,14 +250,11 @@ def run_case(case):
     commands += harness.errorlevel_chain()
     commands.append("CHECK > CHK.TXT")
 
-    far_end_folder = harness.tempfile.mkdtemp(prefix="tollspot-far-end-")
-    try:
+    with tempfile.TemporaryDirectory(prefix="tollspot-far-end-") as far_end_folder:
         far_end = case.far_end(far_end_folder) if case.far_end else None
         result = harness.run_dosbox(programs, commands, serial1=case.serial1,
                                     serial2=case.serial2, far_end=far_end,
                                     far_end_port=case.far_end_port)
-    finally:
-        harness.shutil.rmtree(far_end_folder, ignore_errors=True)
 
     out = result.file("OUT.TXT")
     assert out is not None, f"no OUT.TXT; DOSBox said:\n{result.dosbox_log}"
@@ -277,18 +270,12 @@ def run_case(case):
     return how
 
 
-def main(argv):
-    by_name = {case.name: case for case in CASES}
-    if len(argv) == 2 and argv[1] == "--list":
-        print(";".join(by_name))
-        return 0
-    if len(argv) != 2 or argv[1] not in by_name:
-        print(__doc__, file=sys.stderr)
-        return 2
-    how = run_case(by_name[argv[1]])
-    print(f"{argv[1]}: passed ({how})")
-    return 0
+class TollspotInDosbox(unittest.TestCase):
+    """A test_NAME for each case of CASES."""
 
 
-if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+def run_and_report(case):
+    print(f"{case.name}: {run_case(case)}")
+
+
+add_cases(TollspotInDosbox, {case.name: case for case in CASES}, run_and_report)

@@ -7,64 +7,43 @@ are hang guards only, never measurements."""
 
 import fcntl
 import os
-import signal
+import shutil
 import struct
 import subprocess
 import tempfile
 import termios
-import sys
-import threading
-import time
+import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
-from command_texts import BANNER, PROMPT  # noqa: E402,F401  (re-exported for the tests)
+from command_texts import BANNER, PROMPT  # noqa: F401  (BANNER re-exported for the tests)
+from polling import HANG_GUARD, Stream, expect, poll_until
 
 TOLLSPOT = os.environ.get("TOLLSPOT_BIN", "build/host/tollspot")
 MODEMSIM = os.environ.get("MODEMSIM_BIN", "build/host/tools/modemsim/modemsim")
-HANG_GUARD = 30.0  # seconds; far beyond any wait the program makes
 
-
-class Reader(threading.Thread):
-    """Collects everything a pipe or pty delivers until it closes."""
-
-    def __init__(self, fd):
-        super().__init__(daemon=True)
-        self.fd = fd
-        self.data = b""
-        self.lock = threading.Lock()
-        self.start()
-
-    def run(self):
-        while True:
-            try:
-                chunk = os.read(self.fd, 4096)
-            except OSError:
-                break
-            if not chunk:
-                break
-            with self.lock:
-                self.data += chunk
-
-    def text(self):
-        with self.lock:
-            return self.data
-
-    def wait_for(self, needle, timeout=HANG_GUARD):
-        deadline = time.monotonic() + timeout
-        while needle not in self.text():
-            if time.monotonic() > deadline:
-                raise AssertionError("never saw %r; got %r" % (needle, self.text()))
-            time.sleep(0.01)
+def end_process(proc):
+    """SIGTERM, and SIGKILL if that is not enough; returns its status."""
+    if proc.poll() is None:
+        proc.terminate()
+    try:
+        proc.wait(timeout=HANG_GUARD)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+    return proc.returncode
 
 
 class ModemSim:
     """modemsim on a pty (or TCP); `device` is the slave's path."""
 
     def __init__(self, *args, program=MODEMSIM):
-        self.log_path = tempfile.mktemp(prefix="modemsim-", suffix=".log")
+        self.folder = tempfile.TemporaryDirectory(prefix="modemsim-")
+        self.log_path = os.path.join(self.folder.name, "modemsim.log")
         self.proc = subprocess.Popen([program, *args, "--log", self.log_path],
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        first = self.proc.stdout.readline().decode().split()
+        # Its first line says where it is: "PTY /dev/pts/N" or "LISTEN port".
+        output = Stream(self.proc.stdout.fileno())
+        poll_until(lambda: b"\n" in output.data, [output])
+        first = bytes(output.data).partition(b"\n")[0].decode().split()
         if len(first) != 2:
             raise AssertionError("modemsim did not start: %r" % first)
         self.kind, self.where = first
@@ -77,44 +56,37 @@ class ModemSim:
         except FileNotFoundError:
             return ""
 
-    def wait_log(self, needle, timeout=HANG_GUARD):
-        deadline = time.monotonic() + timeout
-        while needle not in self.log():
-            if time.monotonic() > deadline:
-                raise AssertionError("modemsim never logged %r:\n%s" % (needle, self.log()))
-            time.sleep(0.01)
+    def wait_log(self, needle):
+        expect(lambda: needle in self.log(),
+               lambda: "modemsim never logged %r:\n%s" % (needle, self.log()))
 
     def stop(self):
         self.proc.stdout.close()
         self.proc.stderr.close()
-        if self.proc.poll() is None:
-            self.proc.terminate()
-        try:
-            self.proc.wait(timeout=HANG_GUARD)
-        except subprocess.TimeoutExpired:
-            self.proc.kill()
-            self.proc.wait()
-        return self.proc.returncode
+        return end_process(self.proc)
 
     def __enter__(self):
         return self
 
     def __exit__(self, *exc):
         self.stop()
-        if os.path.exists(self.log_path):
-            os.unlink(self.log_path)
+        self.folder.cleanup()
 
 
 class Tollspot:
     """tollspot with a pty as its keyboard and pipes for its output."""
 
     def __init__(self, args, com2=None, lock_dir=None, env=None, terminal=True,
-                 new_session=False, extra_env=None, typed_ahead=b"", program=TOLLSPOT,
-                 own_group=False):
+                 new_session=False, own_process_group=False, extra_env=None, typed_ahead=b"",
+                 user=None, umask=-1, program=TOLLSPOT):
+        """lock_dir "" runs with the system's lock directory; user and
+        umask are Popen's; program another tollspot (an installed one)."""
         environment = dict(os.environ if env is None else env)
         if com2 is not None:
             environment["TOLLSPOT_COM2"] = com2
-        if lock_dir is not None:
+        if lock_dir == "":
+            environment.pop("TOLLSPOT_LOCK_DIR", None)
+        elif lock_dir is not None:
             environment["TOLLSPOT_LOCK_DIR"] = lock_dir
         environment.update(extra_env or {})
         self.master = None
@@ -128,33 +100,39 @@ class Tollspot:
         self.proc = subprocess.Popen([program, *args], stdin=stdin, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, env=environment,
                                      start_new_session=new_session,
-                                     process_group=0 if own_group else None)
+                                     process_group=0 if own_process_group else None,
+                                     user=user, umask=umask)
         if terminal:
             os.close(slave)
-        self.out = Reader(self.proc.stdout.fileno())
-        self.err = Reader(self.proc.stderr.fileno())
+        self.out = Stream(self.proc.stdout.fileno())
+        self.err = Stream(self.proc.stderr.fileno())
 
     def type(self, keys):
         os.write(self.master, keys)
 
     def wait_for_prompt(self):
-        self.out.wait_for(PROMPT.encode())
+        prompt = PROMPT.encode()
+        expect(lambda: prompt in self.out.data,
+               lambda: "never saw the prompt; got %r" % bytes(self.out.data), [self.out, self.err])
 
     def signal(self, number):
         self.proc.send_signal(number)
 
-    def finish(self, timeout=HANG_GUARD):
+    def stopped(self):
+        """Whether the process is stopped (state T in /proc/PID/stat)."""
+        with open("/proc/%d/stat" % self.proc.pid) as f:
+            return f.read().rpartition(")")[2].split()[0] == "T"
+
+    def finish(self):
         """Waits for the exit; returns (status, stdout text, stderr text)."""
-        try:
-            self.proc.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
+        streams = [self.out, self.err]
+        if not poll_until(lambda: all(stream.closed for stream in streams), streams):
             self.proc.kill()
             self.proc.wait()
-            raise AssertionError("tollspot hung; output so far %r" % self.out.text())
-        self.out.join(timeout)
-        self.err.join(timeout)
-        return (self.proc.returncode, self.out.text().decode("latin-1"),
-                self.err.text().decode("latin-1"))
+            raise AssertionError("tollspot hung; output so far %r" % bytes(self.out.data))
+        self.proc.wait(timeout=HANG_GUARD)
+        return (self.proc.returncode, self.out.data.decode("latin-1"),
+                self.err.data.decode("latin-1"))
 
     def terminal_now(self):
         return termios.tcgetattr(self.master)
@@ -170,8 +148,48 @@ class Tollspot:
             self.master = None
 
 
+class Peer:
+    """Another dial-out program (cu, minicom) with a pty as its terminal;
+    `screen` collects what it shows."""
+
+    def __init__(self, args):
+        self.master, slave = os.openpty()
+        self.proc = subprocess.Popen(args, stdin=slave, stdout=slave, stderr=slave,
+                                     env=dict(os.environ, TERM="vt100"), start_new_session=True,
+                                     preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
+        os.close(slave)
+        self.screen = Stream(self.master)
+
+    def wait(self):
+        """Waits for it to end by itself, with the last of its screen (the
+        pty reads end of file once it has gone); returns its status."""
+        expect(lambda: self.screen.closed,
+               lambda: "%s never ended; its screen: %r" % (self.proc.args[0], bytes(self.screen.data)),
+               [self.screen])
+        return self.proc.wait(timeout=HANG_GUARD)
+
+    def stop(self):
+        if self.master is None:
+            return
+        end_process(self.proc)
+        poll_until(lambda: self.screen.closed, [self.screen])
+        os.close(self.master)
+        self.master = None
+
+
 def lock_file_text(pid):
     return "%10d\n" % pid
+
+
+def lock_names(device):
+    """The lock files tollspot takes for a device given by its real path:
+    LCK..<base name>, and for one in a subfolder of /dev also the path
+    below /dev with / as _ (/dev/pts/3: LCK..3 and LCK..pts_3)."""
+    names = ["LCK.." + os.path.basename(device)]
+    below = os.path.relpath(device, "/dev")
+    if device.startswith("/dev/") and "/" in below:
+        names.append("LCK.." + below.replace("/", "_"))
+    return names
 
 
 def dead_pid():
@@ -200,8 +218,8 @@ def line_speed(device):
         os.close(fd)
 
 
-# termios2 (struct of 4 flags, c_line, 19 control characters, two speeds)
-# and its ioctls, which Python's termios lacks: the exact rate of a line.
+# termios2 (4 flags, c_line, 19 control characters, two speeds) and its
+# ioctls, which Python's termios lacks: the exact rate of a line.
 TERMIOS2 = struct.Struct("4IB19s2I")
 TCGETS2 = 0x802C542A
 TCSETS2 = 0x402C542B
@@ -213,8 +231,7 @@ def exact_line_rate(device):
     """The line's output rate in bits per second, as the kernel has it."""
     fd = os.open(device, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
     try:
-        fields = TERMIOS2.unpack(fcntl.ioctl(fd, TCGETS2, bytes(TERMIOS2.size)))
-        return fields[-1]
+        return TERMIOS2.unpack(fcntl.ioctl(fd, TCGETS2, bytes(TERMIOS2.size)))[-1]
     finally:
         os.close(fd)
 
@@ -235,3 +252,21 @@ def hold_flock(device):
     fd = os.open(device, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
     fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
     return fd
+
+
+class LockDirTest(unittest.TestCase):
+    """Each test gets its own UUCP lock directory."""
+
+    def setUp(self):
+        self.lock_dir = tempfile.mkdtemp(prefix="tollspot-locks-")
+
+    def tearDown(self):
+        shutil.rmtree(self.lock_dir, ignore_errors=True)
+
+    def lock_path(self, device):
+        return os.path.join(self.lock_dir, "LCK.." + os.path.basename(device))
+
+    def start(self, modem, args=("2", "19200"), **kw):
+        run = Tollspot(list(args), com2=modem.device, lock_dir=self.lock_dir, **kw)
+        self.addCleanup(run.close)
+        return run

@@ -3,7 +3,6 @@
 
 import os
 import re
-import select
 import shutil
 import socket
 import subprocess
@@ -11,42 +10,34 @@ import tempfile
 import time
 import unittest
 
-from harness import HANG_GUARD, MODEMSIM, ModemSim
+from harness import MODEMSIM, ModemSim
+from polling import HANG_GUARD, Stream, expect, poll_until
 
 
-def read_until(read, needle, timeout=HANG_GUARD):
-    """Reads with `read()` (None when nothing came) until needle shows."""
-    data = b""
-    deadline = time.monotonic() + timeout
-    while needle not in data:
-        if time.monotonic() > deadline:
-            raise AssertionError("never got %r; got %r" % (needle, data))
-        chunk = read()
-        if chunk == b"":
-            raise AssertionError("closed before %r; got %r" % (needle, data))
-        data += chunk or b""
-    return data
+def read_until(end, needle):
+    """What `end` delivered from the last read on, once needle shows."""
+    expect(lambda: needle in end.data,
+           lambda: "%s before %r; got %r" % ("closed" if end.closed else "never got",
+                                              needle, bytes(end.data)), [end])
+    return end.take()
 
 
-class PtyEnd:
-    """The computer's end of modemsim's pty, with chat's two moves:
-    send bytes, and expect a text (what came up to its end is returned,
-    what came after it is kept for the next expect)."""
+def read_to_the_end(end):
+    expect(lambda: end.closed, lambda: "never closed; got %r" % bytes(end.data), [end])
+    return end.take()
+
+
+RESULT_AT_END = re.compile(rb"\r\n(OK|ERROR|NO CARRIER|BUSY|NO DIALTONE|NO ANSWER|CONNECT \d+)\r\n$")
+
+
+class PtyEnd(Stream):
+    """The computer's end of modemsim's pty, with chat's two moves: send
+    bytes, and expect a text (what came up to its end is returned, what
+    came after it is kept for the next expect)."""
 
     def __init__(self, device):
         self.fd = os.open(device, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
-        self.pending = b""
-
-    def read(self):
-        ready, _, _ = select.select([self.fd], [], [], 0.05)
-        if not ready:
-            return None
-        try:
-            return os.read(self.fd, 4096)
-        except BlockingIOError:
-            return None
-        except OSError:
-            return b""  # the far end hung up
+        super().__init__(self.fd)
 
     def write(self, data):
         os.write(self.fd, data)
@@ -54,16 +45,13 @@ class PtyEnd:
     send = write
 
     def expect(self, needle):
-        data = read_until(self._buffered_read, needle)
-        end = data.index(needle) + len(needle)
-        self.pending = data[end:]
-        return data[:end]
-
-    def _buffered_read(self):
-        if self.pending:
-            data, self.pending = self.pending, b""
-            return data
-        return self.read()
+        expect(lambda: needle in self.data,
+               lambda: "%s before %r; got %r" % ("closed" if self.closed else "never got",
+                                                  needle, bytes(self.data)), [self])
+        end = self.data.index(needle) + len(needle)
+        got = bytes(self.data[:end])
+        del self.data[:end]
+        return got
 
     def command(self, line):
         """Sends an AT command line and returns the reply up to its result."""
@@ -77,12 +65,9 @@ class PtyEnd:
         return data
 
     def quiet_for(self, seconds):
-        """What arrives in `seconds` (for checking that nothing does)."""
-        data, self.pending = self.pending, b""
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            data += self.read() or b""
-        return data
+        """What arrives in `seconds` (to see that nothing does)."""
+        poll_until(lambda: False, [self], timeout=seconds)
+        return self.take()
 
     def close(self):
         if self.fd >= 0:
@@ -90,16 +75,10 @@ class PtyEnd:
             self.fd = -1
 
 
-RESULT_AT_END = re.compile(rb"\r\n(OK|ERROR|NO CARRIER|BUSY|NO DIALTONE|NO ANSWER|CONNECT \d+)\r\n$")
-
-
-class TcpEnd:
+class TcpEnd(Stream):
     def __init__(self, port):
         self.sock = socket.create_connection(("127.0.0.1", port), timeout=HANG_GUARD)
-
-    def read(self):
-        ready, _, _ = select.select([self.sock], [], [], 0.05)
-        return self.sock.recv(4096) if ready else None
+        super().__init__(self.sock)
 
     def write(self, data):
         self.sock.sendall(data)
@@ -352,13 +331,7 @@ class Scripts(PtyCase):
                 self.addCleanup(os.unlink, script)
                 with ModemSim("--pty", "--no-ring", "--script", script) as modem:
                     end = self.open(modem)
-                    data = b""
-                    while True:
-                        chunk = end.read()
-                        if chunk == b"":
-                            break
-                        data += chunk or b""
-                    self.assertEqual(data, b"ABC\r\n\r\nRING\r\n")
+                    self.assertEqual(read_to_the_end(end), b"ABC\r\n\r\nRING\r\n")
                     self.assertEqual(modem.proc.wait(timeout=HANG_GUARD), 0)
 
     def test_rings_on_a_cadence_with_caller_id(self):
@@ -488,7 +461,7 @@ class OverTcp(unittest.TestCase):
             self.assertEqual(modem.kind, "LISTEN")
             end = self.connect(modem)
             # CTS and DSR up at once, then CTS down, a literal 0xFF, CTS up.
-            data = read_until(end.read, b"x\xff\x03")
+            data = read_until(end, b"x\xff\x03")
             self.assertEqual(data, b"\xff\x03\xff\x02\xff\xffx\xff\x03")
             end.write(b"\xff\x03AT\xff\xff\r")
             modem.wait_log("line DTR=1 RTS=1")
@@ -500,17 +473,18 @@ class OverTcp(unittest.TestCase):
         with ModemSim("--tcp-listen", "0", "--ring-when-dtr", "--first-ring", "0.05",
                       "--ring-every", "0.2") as modem:
             end = self.connect(modem)
-            data = read_until(end.read, b"\xff\x03")
+            data = read_until(end, b"\xff\x03")
             time.sleep(0.4)
-            self.assertNotIn(b"RING", data + (end.read() or b""))
+            end.pump()
+            self.assertNotIn(b"RING", data + end.take())
             end.write(b"\xff\x03")  # DTR and RTS up
-            read_until(end.read, b"\r\nRING\r\n")
+            read_until(end, b"\r\nRING\r\n")
             modem.wait_log("line DTR=1 RTS=1")
 
     def test_exits_when_the_peer_closes(self):
         with ModemSim("--tcp-listen", "0", "--no-ring") as modem:
             end = self.connect(modem)
-            read_until(end.read, b"\xff\x03")
+            read_until(end, b"\xff\x03")
             end.close()
             self.assertEqual(modem.proc.wait(timeout=HANG_GUARD), 0)
             self.assertIn("exit: peer closed the connection", modem.log())
@@ -525,9 +499,7 @@ class OverTcp(unittest.TestCase):
             server.settimeout(HANG_GUARD)
             conn, _ = server.accept()
             self.addCleanup(conn.close)
-            data = b""
-            while b"RING" not in data:
-                data += conn.recv(100)
+            data = read_until(Stream(conn), b"RING")
             self.assertTrue(data.startswith(b"\xff\x03"))
 
 

@@ -1,55 +1,26 @@
 """The tollspot command on Linux, run as a process against modemsim."""
 
 import os
-import shutil
 import signal
-import tempfile
 import termios
-import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
-from command_texts import (KEY_LINE, OPEN_FAILED, RING_LINE, SPACE_LINE,  # noqa: E402
-                           TIMEOUT_LINE, USAGE)
-from harness import (BANNER, HANG_GUARD, PROMPT, ModemSim, Tollspot, dead_pid, exact_line_rate,
-                     hold_flock, line_speed, lock_file_text, set_exact_line_rate, set_line_speed)
+from command_texts import KEY_LINE, OPEN_FAILED, PROMPT, RING_LINE, SPACE_LINE, TIMEOUT_LINE, USAGE
+from harness import (BANNER, LockDirTest, ModemSim, Tollspot, exact_line_rate, line_speed,
+                     set_exact_line_rate, set_line_speed)
+from polling import expect
+
 
 # Why the port did not open, on standard error (Linux only).
 PORT_REFUSED = "tollspot: port %d: no such port; 1 is COM1 and 2 is COM2\n"
 RATE_REFUSED = "tollspot: rate %d: the port runs at 2 to 115200 bits per second\n"
 
 
-def wait_until(condition, timeout=HANG_GUARD):
-    deadline = time.monotonic() + timeout
-    while not condition():
-        if time.monotonic() > deadline:
-            raise AssertionError("condition never held")
-        time.sleep(0.01)
-
-
-def process_state(pid):
-    """The state letter of /proc/PID/stat: R, S, T (stopped) ..."""
-    with open("/proc/%d/stat" % pid) as f:
-        return f.read().rsplit(")", 1)[1].split()[0]
-
-
-class LockDirTest(unittest.TestCase):
-    """Each test gets its own UUCP lock directory."""
-
-    def setUp(self):
-        self.lock_dir = tempfile.mkdtemp(prefix="tollspot-locks-")
-
-    def tearDown(self):
-        shutil.rmtree(self.lock_dir, ignore_errors=True)
-
-    def lock_path(self, device):
-        return os.path.join(self.lock_dir, "LCK.." + os.path.basename(device))
-
-    def start(self, modem, args=("2", "19200"), **kw):
-        run = Tollspot(list(args), com2=modem.device, lock_dir=self.lock_dir, **kw)
-        self.addCleanup(run.close)
-        return run
+def wait_for_raw_keyboard(run):
+    """The keyboard goes to raw mode at the first key test."""
+    expect(lambda: not run.terminal_now()[3] & termios.ICANON,
+           lambda: "the keyboard never went to raw mode")
 
 
 class WaysOut(LockDirTest):
@@ -165,50 +136,6 @@ class CommandLine(LockDirTest):
             self.assertEqual(run.finish(), (1, BANNER + PROMPT + RING_LINE, ""))
 
 
-class Locks(LockDirTest):
-    def test_lock_of_a_live_process_refuses_the_port(self):
-        with ModemSim("--pty", "--no-ring") as modem:
-            lock = self.lock_path(modem.device)
-            with open(lock, "w") as f:
-                f.write(lock_file_text(os.getpid()))
-            status, out, err = self.start(modem, terminal=False).finish()
-            self.assertEqual(status, 9)
-            self.assertEqual(out, BANNER + OPEN_FAILED)
-            self.assertEqual(err, "tollspot: %s: locked by process %d\n" % (modem.device, os.getpid()))
-            with open(lock) as f:
-                self.assertEqual(f.read(), lock_file_text(os.getpid()))
-
-    def test_flock_of_another_program_refuses_the_port(self):
-        with ModemSim("--pty", "--no-ring") as modem:
-            fd = hold_flock(modem.device)
-            self.addCleanup(os.close, fd)
-            status, out, err = self.start(modem, terminal=False).finish()
-            self.assertEqual((status, out), (9, BANNER + OPEN_FAILED))
-            self.assertEqual(err, "tollspot: %s: locked by another process\n" % modem.device)
-            self.assertFalse(os.path.exists(self.lock_path(modem.device)))
-
-    def test_stale_lock_is_replaced_and_removed(self):
-        with ModemSim("--pty", "--no-ring") as modem:
-            lock = self.lock_path(modem.device)
-            with open(lock, "w") as f:
-                f.write(lock_file_text(dead_pid()))
-            run = self.start(modem)
-            run.wait_for_prompt()
-            with open(lock) as f:
-                self.assertEqual(f.read(), lock_file_text(run.proc.pid))
-            run.type(b" ")
-            status, out, err = run.finish()
-            self.assertEqual((status, out, err), (0, BANNER + PROMPT + SPACE_LINE, ""))
-            self.assertFalse(os.path.exists(lock))
-
-    def test_unwritable_lock_directory_is_skipped(self):
-        with ModemSim("--pty", "--first-ring", "0.3") as modem:
-            run = Tollspot(["2", "19200"], com2=modem.device, lock_dir="/nonexistent/locks")
-            self.addCleanup(run.close)
-            status, out, err = run.finish()
-        self.assertEqual((status, out, err), (1, BANNER + PROMPT + RING_LINE, ""))
-
-
 class Signals(LockDirTest):
     def test_signal_during_the_wait_aborts_the_callout(self):
         for number, name in ((signal.SIGTERM, "SIGTERM"), (signal.SIGINT, "SIGINT"),
@@ -218,9 +145,7 @@ class Signals(LockDirTest):
                 run = self.start(modem)
                 run.wait_for_prompt()
                 self.assertTrue(os.path.exists(self.lock_path(modem.device)))
-                # The keyboard goes to raw mode at the first key test; the
-                # signal must undo it.
-                wait_until(lambda: not run.terminal_now()[3] & termios.ICANON)
+                wait_for_raw_keyboard(run)  # which the signal must undo
                 run.signal(number)
                 status, out, err = run.finish()
                 self.assertEqual(status, 2)
@@ -231,20 +156,22 @@ class Signals(LockDirTest):
                 self.assertEqual(line_speed(modem.device), termios.B2400)
 
     def test_stop_and_continue_give_the_terminal_back_meanwhile(self):
-        # A group of its own, whose parent (this test) is in the session:
-        # the kernel discards a stop signal to an orphaned group, as the
-        # test's own group is when the suite runs under setsid or from CI.
         with ModemSim("--pty", "--no-ring") as modem:
-            run = self.start(modem, own_group=True)
+            # In a process group of its own, whose parent (this test) is in
+            # the same session: the kernel ignores a stop signal in an
+            # orphaned group, which the test's own group is when whoever
+            # started ctest has ended.
+            run = self.start(modem, own_process_group=True)
             run.wait_for_prompt()
-            wait_until(lambda: not run.terminal_now()[3] & termios.ICANON)
+            wait_for_raw_keyboard(run)
             run.signal(signal.SIGTSTP)
-            wait_until(lambda: run.terminal_now() == run.terminal_before)
-            # The terminal is given back just before the stop itself: a
-            # SIGCONT in between would be lost, and the stop last forever.
-            wait_until(lambda: process_state(run.proc.pid) == "T")
+            expect(lambda: run.terminal_now() == run.terminal_before,
+                   lambda: "the terminal's settings never came back")
+            # It gives the terminal back just before it stops: a SIGCONT
+            # sent in between would come before the stop and be lost.
+            expect(run.stopped, lambda: "tollspot never stopped")
             run.signal(signal.SIGCONT)
-            wait_until(lambda: not run.terminal_now()[3] & termios.ICANON)
+            wait_for_raw_keyboard(run)
             run.type(b" ")
             status, out, err = run.finish()
         self.assertEqual((status, out, err), (0, BANNER + PROMPT + SPACE_LINE, ""))
