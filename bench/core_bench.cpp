@@ -1,51 +1,107 @@
-// The core's per-byte costs on the simulated PC: matching a character
-// against the traces (two window searches per trace), and a byte's way
-// through the receive handler into the ring buffer and out again.
+// The trace matcher's cost per received character, on modem-like text,
+// beside the plain algorithm (every trace searched for in both windows on
+// every character) in the same run. Traces that are never hit, whose cost
+// is the one that matters, are measured apart from traces already hit.
+// Run:
+//   build/host/bench/core_bench
+// Counters: ns_per_char (the matcher), literal_ns_per_char, and ratio, the
+// matcher's time over the plain algorithm's.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <vector>
 
-#include "serial/serial.h"
-#include "sim/sim_pc.h"
+#include "modem_text.h"
+#include "support/literal_traces.h"
 #include "trace/trace.h"
 
 namespace {
 
-void BM_TraceFeed(benchmark::State& state) {
+using Clock = std::chrono::steady_clock;
+
+constexpr size_t TEXT_LENGTH = 1 << 16;
+constexpr size_t BLOCK = 4096;
+
+const std::string& text() {
+    static const std::string modem = bench::modem_text(TEXT_LENGTH, 7);
+    return modem;
+}
+
+void feed_both(benchmark::State& state, const std::vector<std::string>& traces) {
     trace_clear();
-    const char* texts[] = {"RING", "OK", "CONNECT", "NO CARRIER", "BUSY", "ERROR",
-                           "NO DIALTONE", "VOICE"};
-    for (int i = 0; i < state.range(0); ++i) {
-        trace_add(texts[i % 8]);
+    testing_support::LiteralTraces literal;
+    literal.start_like_library();
+    for (const std::string& t : traces) {
+        trace_add(t.c_str());
+        literal.add(t);
     }
-    uint8_t c = 'a';
+    const std::string& modem = text();
+    // A block first: traces meant to be hit are hit by its end.
+    for (size_t i = 0; i < BLOCK; ++i) {
+        trace_feed(static_cast<uint8_t>(modem[i]));
+        literal.feed(static_cast<uint8_t>(modem[i]));
+    }
+    double matcher_seconds = 0;
+    double literal_seconds = 0;
+    size_t at = 0;
     for (auto _ : state) {
-        trace_feed(c);
-        c = static_cast<uint8_t>(c == 'z' ? 'a' : c + 1);
+        const char* block = modem.data() + at;
+        auto t0 = Clock::now();
+        for (size_t i = 0; i < BLOCK; ++i) {
+            trace_feed(static_cast<uint8_t>(block[i]));
+        }
+        auto t1 = Clock::now();
+        for (size_t i = 0; i < BLOCK; ++i) {
+            literal.feed(static_cast<uint8_t>(block[i]));
+        }
+        auto t2 = Clock::now();
+        double matcher = std::chrono::duration<double>(t1 - t0).count();
+        matcher_seconds += matcher;
+        literal_seconds += std::chrono::duration<double>(t2 - t1).count();
+        state.SetIterationTime(matcher);
+        at = (at + BLOCK) % TEXT_LENGTH;
     }
-    state.SetItemsProcessed(state.iterations());
+    double characters = static_cast<double>(state.iterations() * BLOCK);
+    state.counters["ns_per_char"] = matcher_seconds * 1e9 / characters;
+    state.counters["literal_ns_per_char"] = literal_seconds * 1e9 / characters;
+    state.counters["ratio"] = matcher_seconds / literal_seconds;
+    state.SetItemsProcessed(static_cast<int64_t>(characters));
+    // Both gave the same flags.
+    size_t i = 0;
+    for (TraceNode* node = trace_head; node != nullptr; node = node->next, ++i) {
+        if ((node->hit != 0) != (literal.traces[i].hit != 0)) {
+            state.SkipWithError("the matcher and the plain search disagree");
+        }
+    }
     trace_clear();
 }
-BENCHMARK(BM_TraceFeed)->Arg(1)->Arg(8);
 
-void BM_ReceiveAndTake(benchmark::State& state) {
-    sim::reset();
-    if (serial_open(2, 115200, PARITY_NONE, 8, 1) != 0) {
-        state.SkipWithError("cannot open the simulated port");
+// Traces still waiting: never hit on this text.
+void BM_TraceFeedWaiting(benchmark::State& state) {
+    static const std::vector<std::string> waiting = bench::texts_never_found(text(), 64);
+    std::vector<std::string> traces(waiting.begin(),
+                                    waiting.begin() + std::min<long>(state.range(0), 64));
+    if (traces.size() != static_cast<size_t>(state.range(0))) {
+        state.SkipWithError("not enough texts that are never found");
         return;
     }
-    const std::string burst(1024, 'x');
-    for (auto _ : state) {
-        sim::receive_now(burst);
-        while (serial_getc() != NO_BYTE) {
-        }
-        state.PauseTiming();
-        sim::clear_timeline(); // the timeline grows with every byte
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(burst.size()));
-    serial_close(0);
+    feed_both(state, traces);
 }
-BENCHMARK(BM_ReceiveAndTake);
+// A fixed number of blocks: the plain algorithm's time, far longer than the
+// matcher's, would otherwise decide how long a run takes.
+void trace_counts(benchmark::internal::Benchmark* b) {
+    b->UseManualTime();
+}
+BENCHMARK(BM_TraceFeedWaiting)->Arg(1)->Arg(8)->Arg(16)->Iterations(256)->Apply(trace_counts);
+BENCHMARK(BM_TraceFeedWaiting)->Arg(64)->Iterations(64)->Apply(trace_counts);
+
+// Traces hit early on, then fed on.
+void BM_TraceFeedHit(benchmark::State& state) {
+    feed_both(state, bench::texts_found_early(text(), static_cast<size_t>(state.range(0))));
+}
+BENCHMARK(BM_TraceFeedHit)->Arg(1)->Arg(8)->Arg(16)->Iterations(256)->Apply(trace_counts);
+BENCHMARK(BM_TraceFeedHit)->Arg(64)->Iterations(64)->Apply(trace_counts);
 
 } // namespace

@@ -17,6 +17,7 @@ set(TOLLSPOT_CORE_FILES
   serial/transmit.cpp
   serial/vectors.cpp
   trace/trace_list.cpp
+  trace/trace_match.cpp
   trace/timed_waits.cpp
   log/log.cpp
   platform/console.cpp

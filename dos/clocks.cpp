@@ -44,9 +44,14 @@ uint32_t raw_ticks() {
     return far_peek32_atomic(BIOS_SEGMENT, BIOS_TICK_COUNT);
 }
 
-} // namespace
+// DOS keeps its date and time from the BIOS tick count: while the count
+// has not moved, neither has the calendar, and the DOS calls (each of
+// which DOSBox makes cost a delay loop) and the date arithmetic can wait.
+uint32_t calendar_raw_ticks;
+int32_t calendar_reading;
+bool calendar_read;
 
-int32_t platform_calendar_seconds() {
+int32_t read_calendar() {
     // Read the date on both sides of the time, so that a midnight in
     // between cannot pair the new time with the old date.
     DosRegisters date;
@@ -65,6 +70,20 @@ int32_t platform_calendar_seconds() {
     int32_t minutes = time.cx & 0xFF;
     int32_t seconds = time.dx >> 8;
     return days * 86400 + hours * 3600 + minutes * 60 + seconds;
+}
+
+} // namespace
+
+int32_t platform_calendar_seconds() {
+    uint32_t raw = raw_ticks();
+    if (!calendar_read || raw != calendar_raw_ticks) {
+        // The reading is taken after the count: a tick in between only
+        // makes the next call read again.
+        calendar_reading = read_calendar();
+        calendar_raw_ticks = raw;
+        calendar_read = true;
+    }
+    return calendar_reading;
 }
 
 void dos_ticks_init() {

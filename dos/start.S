@@ -24,7 +24,10 @@ _start:
         subw    %di, %cx
         xorw    %ax, %ax
         rep stosb
+        # The x87 starts in extended precision; round to double as the host
+        # does, so that a deadline of 5 s from start is start + 91 here too.
         fninit
+        fldcw   double_precision
         # dos_start(stack_top) never returns: it ends with int 21h AH=4Ch.
         pushl   %ebx
         calll   dos_start
@@ -32,6 +35,9 @@ _start:
         int     $0x21
 
         .section .rodata
+        # Precision control 10 (53-bit significand), every exception masked.
+double_precision:
+        .word   0x027F
 no_memory_text:
         .ascii  "Not enough memory.\r\n$"
 

@@ -15,14 +15,15 @@ void serial_isr() {
     if ((uart_read(UART_IIR) & IIR_ID_MASK) == IIR_RX_DATA) {
         // Always read the byte: that is what clears the UART's interrupt.
         uint8_t byte = uart_read(UART_DATA);
-        uint16_t next = static_cast<uint16_t>((rx_head + 1u) & RX_INDEX_MASK);
+        uint16_t head = rx_head; // ours alone: read it once
+        uint16_t next = static_cast<uint16_t>((head + 1u) & RX_INDEX_MASK);
         if (next == rx_tail) {
             // Full. The byte is stored all the same and the buffer then
             // reads as empty: the unread bytes are lost, reception goes on
             // with the newest bytes in order, and one report is due.
             rx_overflows = static_cast<uint16_t>(rx_overflows + 1u);
         }
-        rx_buffer[rx_head] = byte;
+        rx_buffer[head] = byte;
         rx_head = next;
     }
     port_out(PIC_COMMAND, PIC_EOI);
@@ -41,7 +42,7 @@ void serial_reset_overflows() {
 
 // One pending report, if any. One at most, so that a caller's loop comes
 // round after a single line of output however fast bytes arrive.
-static void report_one_overflow() {
+__attribute__((noinline)) static void report_one_overflow() {
     if (rx_overflows_reported != rx_overflows) {
         rx_overflows_reported = static_cast<uint16_t>(rx_overflows_reported + 1u);
         con_printf("Buffer overflow in serial!%s\n", BELL);
@@ -55,18 +56,22 @@ void serial_report_overflows() {
 }
 
 int16_t serial_getc() {
-    report_one_overflow();
+    uint16_t overflows = rx_overflows;
+    if (overflows != rx_overflows_reported) {
+        report_one_overflow();
+    }
     for (;;) {
-        uint16_t overflows = rx_overflows;
         uint16_t tail = rx_tail;
         if (rx_head == tail) {
             return NO_BYTE;
         }
         int16_t byte = rx_buffer[tail];
         rx_tail = static_cast<uint16_t>((tail + 1u) & RX_INDEX_MASK);
-        if (rx_overflows == overflows) {
+        uint16_t overflows_now = rx_overflows;
+        if (overflows_now == overflows) {
             return byte;
         }
+        overflows = overflows_now;
         // The handler found the buffer full while this byte was being
         // taken: the byte was lost with the others and the buffer started
         // again at `tail`, so moving past it would make a stale buffer read

@@ -11,6 +11,14 @@ struct TraceNode {
     char text[TRACE_TEXT_MAX + 1];
     int8_t hit;
     TraceNode* next;
+    // The matcher's own: the text's length, and whether a trace_feed has
+    // searched both windows for it in full since it was added (until then
+    // it stands at the front of the list). Its block holds, behind the
+    // node, one entry of the character index per character of the text.
+    // The matcher counts on `hit` changing only through trace_feed: a flag
+    // a client clears by hand is set again only by text that arrives anew.
+    uint8_t length;
+    uint8_t searched;
 };
 
 // Newest first.

@@ -1,21 +1,13 @@
-// The list of watched texts and the two sliding match windows.
-//
-// Each received character is written into two 64-character windows whose
-// write positions stay 32 apart. A window is searched as one string in
-// storage order, so a text is found only where it does not straddle the
-// window's end; with two windows half a turn apart, one of them always
-// holds the last 33 characters in arrival order.
+// The list of watched texts: adding, removing, listing and querying.
+// Matching is trace_match.cpp's.
 #include "trace/trace.h"
 
 #include "platform/console.h"
 #include "platform/services.h"
 #include "platform/text.h"
+#include "trace/trace_index.h"
 
 TraceNode* trace_head = nullptr;
-char window_a[WINDOW_SIZE + 1];
-char window_b[WINDOW_SIZE + 1];
-uint8_t window_a_index = 0;
-uint8_t window_b_index = WINDOW_SIZE / 2;
 
 void trace_reset() {
     trace_clear();
@@ -25,27 +17,6 @@ void trace_reset() {
     }
     window_a_index = 0;
     window_b_index = WINDOW_SIZE / 2;
-}
-
-static void store(char* window, uint8_t& index, char character) {
-    window[index] = character;
-    index = static_cast<uint8_t>((index + 1u) % WINDOW_SIZE);
-}
-
-void trace_feed(uint8_t character) {
-    if (character == 0) {
-        return; // neither stored nor matched, nor a separator
-    }
-    store(window_a, window_a_index, static_cast<char>(character));
-    store(window_b, window_b_index, static_cast<char>(character));
-    for (TraceNode* node = trace_head; node != nullptr; node = node->next) {
-        if (text_contains(window_a, node->text)) {
-            node->hit = 1;
-        }
-        if (text_contains(window_b, node->text)) {
-            node->hit = 1;
-        }
-    }
 }
 
 static void blank(char* window) {
@@ -62,15 +33,20 @@ int16_t trace_add(const char* text) {
     }
     // A longer text could never stand in a 64-character window, and a cut
     // copy would be hit by its prefix.
-    if (text_length(text) > TRACE_TEXT_MAX) {
+    size_t length = text_length(text);
+    if (length > TRACE_TEXT_MAX) {
         return 1;
     }
-    TraceNode* node = static_cast<TraceNode*>(platform_alloc(sizeof(TraceNode)));
+    TraceNode* node = static_cast<TraceNode*>(
+        platform_alloc(trace_block_size(static_cast<uint8_t>(length))));
     if (node == nullptr) {
         return 1;
     }
     (void)text_copy(node->text, sizeof node->text, text);
     node->hit = 0;
+    node->length = static_cast<uint8_t>(length);
+    node->searched = 0;
+    trace_index_insert(node);
     node->next = trace_head;
     trace_head = node;
     return 0;
@@ -90,6 +66,7 @@ void trace_remove(const char* text, int16_t verbose) {
         if (verbose != 0) {
             con_printf("Stopping trace for %s\n", node->text);
         }
+        trace_index_remove(node);
         platform_free(node);
         return;
     }
@@ -107,6 +84,7 @@ void trace_clear() {
     while (trace_head != nullptr) {
         TraceNode* node = trace_head;
         trace_head = node->next;
+        trace_index_remove(node);
         platform_free(node);
     }
 }

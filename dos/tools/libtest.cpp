@@ -11,6 +11,7 @@
 //   16383 bytes from the far end while nothing is taken (the buffer's
 //   capacity), arriving while the loop keeps calling DOS; then all taken
 //   serial_getc_timeout of 1 second with nothing arriving
+//   the tick deadlines of 5 and 10 seconds
 //   the log: LIBTEST.LOG, levels and values, a missing directory
 //   the heap: trace nodes until it runs out, then as many again
 //   a critical error (int 24h) is answered "fail"; a console break
@@ -52,7 +53,7 @@ void handshake_steps() {
 void bulk_step() {
     int32_t guard = tick_deadline(platform_ticks(), WAIT_LIMIT);
     while (((rx_head - rx_tail) & RX_INDEX_MASK) != RX_INDEX_MASK && platform_ticks() <= guard) {
-        (void)platform_calendar_seconds(); // interrupts arrive inside DOS
+        (void)dos_call_cx_dx(0x2C00); // interrupts arrive inside DOS
     }
     uint16_t count = 0;
     uint16_t wrong = 0;
@@ -68,6 +69,12 @@ void timeout_step() {
     int32_t start = platform_ticks();
     int16_t byte = serial_getc_timeout(PORT, 1);
     con_printf("getc_timeout %d after %d ticks\n", byte, platform_ticks() - start);
+}
+
+// The same deadlines as on the host: the x87 rounds to double precision.
+void deadline_step() {
+    con_printf("deadline 5 s start + %d, 10 s start + %d\n", tick_deadline(0, 5),
+               tick_deadline(0, 10));
 }
 
 void log_steps() {
@@ -132,6 +139,7 @@ int16_t dos_program(int16_t argc, char** argv) {
     handshake_steps();
     bulk_step();
     timeout_step();
+    deadline_step();
     log_steps();
     heap_step();
     break_step();

@@ -29,6 +29,7 @@ EXPECTED_OUTPUT = (
     "putc 0\n"
     "bulk 16383 bytes, 0 out of place\n"
     "getc_timeout -1 after {n} ticks\n"
+    "deadline 5 s start + 91, 10 s start + 182\n"  # in double precision, as on the host
     "log_open 0\n"
     "first line\n"                 # the screen copies: levels up to 1
     "min -2147483648\n"
