@@ -11,4 +11,6 @@ if(banner_length GREATER 79)
 endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/../app/banner.h.in
   ${PROJECT_BINARY_DIR}/generated/app/banner.h @ONLY)
-set(TOLLSPOT_GENERATED_INCLUDE ${PROJECT_BINARY_DIR}/generated)
+# For every target below the top level that compiles the core (the
+# libraries of each platform, the benchmarks' own copies).
+include_directories(${PROJECT_BINARY_DIR}/generated)
