@@ -1,4 +1,5 @@
 // The command's entry: banner, argument check, port settings, open, wait.
+#include "app/banner.h"
 #include "app/tollspot.h"
 #include "platform/console.h"
 
@@ -23,7 +24,7 @@ static void print_usage() {
 }
 
 int16_t tollspot_entry(int16_t argc, char** argv) {
-    con_printf("TOLLSPOT -- checks for an incoming call before you dial out. Free software, no warranty.\n");
+    con_printf(TOLLSPOT_BANNER);
     if (argc != 3) {
         print_usage();
         return STATUS_ERROR;

@@ -26,7 +26,8 @@ foreach(header
     log/log.h
     platform/services.h
     platform/console.h
-    platform/text.h)
+    platform/text.h
+    posix/com_device.h)
   get_filename_component(dir ${header} DIRECTORY)
   install(FILES ${PROJECT_SOURCE_DIR}/${header}
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tollspot/${dir})

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "line_settings.h"
+#include "termios2.h"
 #include "serial/hardware/registers.h"
 
 namespace posix_hw {
@@ -115,6 +116,10 @@ std::string ComLine::open(const std::string& device, uint16_t divisor, uint8_t l
         posix_lock::release_uucp_lock(uucp_);
         return reason;
     }
+    // The rate as the kernel has it: a rate set with BOTHER is not in
+    // saved_'s speed bits.
+    saved_rate_ = 0;
+    posix_hw::termios2_rate(fd, saved_rate_);
     fd_ = fd;
     device_ = device;
     gone_ = false;
@@ -135,7 +140,9 @@ void ComLine::release() {
     if (fd_ < 0) {
         return;
     }
-    tcsetattr(fd_, TCSANOW, &saved_);
+    if (saved_rate_ == 0 || set_line_settings(fd_, saved_, saved_rate_) != 0) {
+        tcsetattr(fd_, TCSANOW, &saved_);
+    }
     ::close(fd_); // also gives up the flock
     fd_ = -1;
     posix_lock::remove_uucp_lock_files(uucp_);
@@ -157,7 +164,8 @@ void ComLine::mark_gone() {
     gone_ = true;
     // Said at once, so that a wait that goes on to its time-out does not
     // pass for a check that was made.
-    std::string line = "tollspot: " + device_ + ": the line went away; nothing more can be received\n";
+    std::string line = std::string(program_invocation_short_name) + ": " + device_ +
+                       ": the line went away; nothing more can be received\n";
     (void)!::write(2, line.data(), line.size());
 }
 
@@ -166,11 +174,11 @@ void ComLine::apply_settings(uint16_t divisor, uint8_t line_control) {
         return;
     }
     termios t = termios_for(saved_, divisor, line_control);
-    termios now{};
-    if (tcgetattr(fd_, &now) == 0 && std::memcmp(&now, &t, sizeof t) == 0) {
+    uint32_t rate = divisor_rate(divisor);
+    if (line_has_settings(fd_, t, rate)) {
         return;
     }
-    tcsetattr(fd_, TCSANOW, &t);
+    set_line_settings(fd_, t, rate);
     // Applying termios can change DTR and RTS: put ours back.
     set_lines();
 }

@@ -69,6 +69,7 @@ private:
     std::string device_;
     posix_lock::UucpLock uucp_;
     termios saved_{};
+    uint32_t saved_rate_ = 0; // the rate found at open, 0 when unknown
     bool gone_ = false;      // end of file, an error or a hangup on the device
     bool has_lines_ = true;  // false once a modem line ioctl said none (a pty)
     bool dtr_ = false, rts_ = false;

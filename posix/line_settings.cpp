@@ -1,6 +1,10 @@
 #include "line_settings.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#include "posix/termios2.h"
 
 #include "serial/hardware/registers.h"
 
@@ -22,27 +26,29 @@ const Rate RATES[] = {
 
 } // namespace
 
-uint32_t nearest_standard_rate(uint16_t divisor) {
-    double wanted = 115200.0 / (divisor == 0 ? 65536.0 : divisor);
-    uint32_t best = RATES[0].bps;
-    double best_distance = 1e9;
-    for (const Rate& rate : RATES) {
-        double distance = std::fabs(std::log(wanted / rate.bps));
-        if (distance < best_distance) {
-            best_distance = distance;
-            best = rate.bps;
-        }
-    }
-    return best;
+uint32_t divisor_rate(uint16_t divisor) {
+    double rate = 115200.0 / (divisor == 0 ? 65536.0 : divisor);
+    return static_cast<uint32_t>(std::max(1L, std::lround(rate)));
 }
 
-speed_t speed_constant(uint32_t standard_rate) {
-    for (const Rate& rate : RATES) {
-        if (rate.bps == standard_rate) {
-            return rate.constant;
+bool speed_constant(uint32_t rate, speed_t& constant) {
+    for (const Rate& r : RATES) {
+        if (r.bps == rate) {
+            constant = r.constant;
+            return true;
         }
     }
-    return B9600;
+    return false;
+}
+
+static Termios2Fields fields_of(const termios& t) {
+    Termios2Fields f{};
+    f.iflag = t.c_iflag;
+    f.oflag = t.c_oflag;
+    f.cflag = t.c_cflag & ~static_cast<tcflag_t>(CBAUD);
+    f.lflag = t.c_lflag;
+    std::memcpy(f.cc, t.c_cc, sizeof f.cc); // glibc's first 19 are the kernel's
+    return f;
 }
 
 termios termios_for(const termios& base, uint16_t divisor, uint8_t line_control) {
@@ -68,10 +74,31 @@ termios termios_for(const termios& base, uint16_t divisor, uint8_t line_control)
     // so a read of 0 bytes always means the line hung up.
     t.c_cc[VMIN] = 1;
     t.c_cc[VTIME] = 0;
-    speed_t speed = speed_constant(nearest_standard_rate(divisor));
+    speed_t speed = B38400;
+    speed_constant(divisor_rate(divisor), speed);
     cfsetispeed(&t, speed);
     cfsetospeed(&t, speed);
     return t;
+}
+
+int set_line_settings(int fd, const termios& t, uint32_t rate) {
+    speed_t constant;
+    if (speed_constant(rate, constant)) {
+        return tcsetattr(fd, TCSANOW, &t);
+    }
+    return termios2_set(fd, fields_of(t), rate);
+}
+
+bool line_has_settings(int fd, const termios& t, uint32_t rate) {
+    termios now{};
+    uint32_t now_rate = 0;
+    if (tcgetattr(fd, &now) != 0 || termios2_rate(fd, now_rate) != 0 || now_rate != rate) {
+        return false;
+    }
+    Termios2Fields want = fields_of(t), have = fields_of(now);
+    have.cflag &= ~static_cast<uint32_t>(CIBAUD); // the input rate was just compared
+    want.cflag &= ~static_cast<uint32_t>(CIBAUD);
+    return std::memcmp(&want, &have, sizeof want) == 0;
 }
 
 } // namespace posix_hw

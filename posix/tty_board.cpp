@@ -2,8 +2,9 @@
 // PC (two UARTs at 0x3F8 on IRQ4 and 0x2F8 on IRQ3, the 8259, the
 // interrupt flag, the vector table, the BIOS table), whose line side is a
 // real tty per UART. Reading the BIOS word of COMn opens the device of
-// COMn ($TOLLSPOT_COMn, else /dev/ttyS0 and /dev/ttyS1); the word is 0
-// when it cannot be opened, with one stderr line saying why.
+// COMn (posix/com_device.h: the client's choice, $TOLLSPOT_COMn, else
+// /dev/ttyS0 and /dev/ttyS1); the word is 0 when it cannot be opened,
+// with one stderr line saying why.
 //
 // Interrupts run synchronously in the main flow: whenever the program
 // reads a UART's receive side (data, line status, identification) or a
@@ -17,11 +18,13 @@
 // burst of any size is never lost between the tty and the buffer. While
 // bytes wait in the buffer the program works on them and never touches
 // the line.
+#include <errno.h>
 #include <stdlib.h>
 
 #include <string>
 
 #include "platform/services.h"
+#include "posix/com_device_choice.h"
 #include "posix/com_line.h"
 #include "posix/exit_path.h"
 #include "posix/posix_lines.h"
@@ -34,7 +37,6 @@ namespace {
 
 struct Com {
     int number;
-    const char* default_device;
     posix_hw::ComLine line;
     // The handler was on our IRQ's vector with OUT2 on: the port is in
     // use, and giving the vector back with OUT2 off closes the device.
@@ -75,7 +77,7 @@ private:
     void open_line(size_t index);
 
     board::PcBoard board_;
-    Com coms_[2] = {{1, "/dev/ttyS0", {}, false}, {2, "/dev/ttyS1", {}, false}};
+    Com coms_[2] = {{1, {}, false}, {2, {}, false}};
 };
 
 TtyBoard& tty_board() {
@@ -153,8 +155,9 @@ void TtyBoard::close_if_released(size_t index) {
     }
 }
 
+// "<program>: /dev/ttyS1: Permission denied", in the client's own name.
 void report_open_failure(const std::string& device, const std::string& reason) {
-    std::string line = "tollspot: " + device + ": " + reason + "\n";
+    std::string line = std::string(program_invocation_short_name) + ": " + device + ": " + reason + "\n";
     platform_write(CONSOLE_STDERR, line.data(), static_cast<uint16_t>(line.size()));
 }
 
@@ -168,13 +171,12 @@ void TtyBoard::bios_read(int number) {
 
 void TtyBoard::open_line(size_t index) {
     Com& c = coms_[index];
-    std::string variable = "TOLLSPOT_COM" + std::to_string(c.number);
-    const char* configured = getenv(variable.c_str());
-    if (configured != nullptr && *configured == '\0') {
-        report_open_failure("COM" + std::to_string(c.number), "no device (" + variable + " is empty)");
+    posix_hw::ComDevice chosen = posix_hw::com_device(c.number);
+    if (chosen.path.empty()) {
+        report_open_failure("COM" + std::to_string(c.number), chosen.why_none);
         return;
     }
-    std::string device = configured != nullptr ? configured : c.default_device;
+    const std::string& device = chosen.path;
     model::Uart8250& u = uart(index);
     // A signal that comes while the lock is taken and the line set up
     // waits until the clean-up that gives them back is in place.

@@ -7,11 +7,14 @@ if ! command -v dosbox >/dev/null; then
   echo "(DOSBox is not installed: skipping the DOS demo)"
   exit 0
 fi
+source scripts/progress.sh
+step "DOS build: configuring and compiling TOLLSPOT.COM (build/dos)"
 cmake --preset dos >/dev/null
-cmake --build --preset dos >/dev/null
+cmake --build --preset dos
 if [[ ! -x build/host/tools/modemsim/modemsim ]]; then
+  step "host build: configuring and compiling modemsim"
   cmake --preset host >/dev/null
-  cmake --build --preset host --target modemsim >/dev/null
+  cmake --build --preset host --target modemsim
 fi
-echo "=== TOLLSPOT.COM in DOSBox: modemsim on COM2 rings 2 s after DTR rises ==="
+step "TOLLSPOT.COM in DOSBox: modemsim on COM2 rings 2 s after DTR rises"
 PYTHONPATH=tests/dos:tests/common python3 -B scripts/demo_dos.py

@@ -4,10 +4,12 @@
 # From a terminal, the keys work too (space: hurry up, any other: abort).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/progress.sh
 build=build/host
 if [[ ! -x $build/tollspot || ! -x $build/tools/modemsim/modemsim ]]; then
+  step "host build: configuring and compiling tollspot and modemsim"
   cmake --preset host >/dev/null
-  cmake --build --preset host --target tollspot modemsim >/dev/null
+  cmake --build --preset host --target tollspot modemsim
 fi
 
 work=$(mktemp -d)
@@ -43,13 +45,12 @@ run_tollspot() {
   echo "=== exit status $status ==="
 }
 
-echo "=== TOLLSPOT on Linux: the modem rings 2 s into the wait ==="
+step "TOLLSPOT on Linux: the modem rings 2 s into the wait"
 start_modem --first-ring 2
 run_tollspot
 stop_modem
 
-echo
-echo "=== TOLLSPOT on Linux: a quiet line (the full 7-second wait) ==="
+step "TOLLSPOT on Linux: a quiet line (the full 7-second wait)"
 start_modem --no-ring
 run_tollspot
 stop_modem

@@ -1,22 +1,29 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs the whole test suite:
-# the host build, the same under AddressSanitizer and UBSan, and the DOS
-# program in DOSBox.
+# the host build (with the .deb test), the same under AddressSanitizer and
+# UBSan, and the DOS program in DOSBox.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/progress.sh
+
+step "Debian packages: installing what scripts/packages.txt lists and is missing"
 scripts/install-deps.sh
 
 jobs=$(nproc)
 for preset in host asan; do
-  echo "=== $preset ==="
+  step "$preset: configuring (build/$preset)"
   cmake --preset "$preset" >/dev/null
+  step "$preset: compiling"
   cmake --build --preset "$preset" -j "$jobs"
+  step "$preset: testing"
   ctest --preset "$preset" -j "$jobs"
 done
 
 if [[ -f dos/CMakeLists.txt ]]; then
-  echo "=== dos ==="
+  step "dos: configuring and compiling (build/dos)"
   cmake --preset dos >/dev/null
   cmake --build --preset dos
-  ctest --preset dos
+  step "dos: testing in DOSBox"
+  ctest --preset dos -j "$jobs"
 fi
+step "all tests passed"

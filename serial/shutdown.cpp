@@ -16,9 +16,6 @@ void serial_disable_interrupts() {
 }
 
 void serial_stop(int16_t keep_lines) {
-    if (!port_selected()) {
-        return;
-    }
     serial_disable_interrupts();
     if (keep_lines == 0) {
         uart_write(UART_MCR, 0x00); // drop DTR and RTS: hang up

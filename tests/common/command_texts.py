@@ -2,6 +2,7 @@
 every platform (the lines end in LF here; DOS adds the CR)."""
 
 BANNER_START = "TOLLSPOT -- "
+BANNER = "TOLLSPOT -- 1.0.0 by the TOLLSPOT authors; report bugs to tollspot@example.org\n"
 PROMPT = ("Waiting 7 seconds for RING from modem.  Hit space bar to\n"
           "hurry up or press any other key to abort next operation.\n")
 USAGE = ("?Illegal number of arguments.\a\n"

@@ -23,7 +23,7 @@ from typing import Callable, Optional
 import dosbox_harness as harness
 import far_ends
 from case_runner import add_cases
-from command_texts import (BANNER_START, KEY_LINE, OPEN_FAILED, OVERFLOW_REPORT, PROMPT,
+from command_texts import (BANNER, KEY_LINE, OPEN_FAILED, OVERFLOW_REPORT, PROMPT,
                            RING_LINE, SPACE_LINE, TIMEOUT_LINE, USAGE)
 from far_ends import DTR, RTS
 
@@ -194,7 +194,7 @@ def check_output(case, out):
     assert "\n" not in text.replace("\r\n", ""), f"a line end without CR: {text!r}"
     text = text.replace("\r\n", "\n")
     banner, _, rest = text.partition("\n")
-    assert banner.startswith(BANNER_START), f"no banner first: {text!r}"
+    assert banner + "\n" == BANNER, f"not the banner first: {text!r}"
     if case.max_reports is not None:
         rest = take_out_reports(case, rest)
     assert rest == case.expected, f"output after the banner:\n{rest!r}\nexpected:\n{case.expected!r}"

@@ -8,18 +8,18 @@ are hang guards only, never measurements."""
 import fcntl
 import os
 import shutil
+import struct
 import subprocess
 import tempfile
 import termios
 import unittest
 
-from command_texts import PROMPT
+from command_texts import BANNER, PROMPT  # noqa: F401  (BANNER re-exported for the tests)
 from polling import HANG_GUARD, Stream, expect, poll_until
 
 TOLLSPOT = os.environ.get("TOLLSPOT_BIN", "build/host/tollspot")
 MODEMSIM = os.environ.get("MODEMSIM_BIN", "build/host/tools/modemsim/modemsim")
 
-BANNER = "TOLLSPOT -- checks for an incoming call before you dial out. Free software, no warranty.\n"
 LINE_GONE = "tollspot: %s: the line went away; nothing more can be received\n"
 
 
@@ -38,10 +38,10 @@ def end_process(proc):
 class ModemSim:
     """modemsim on a pty (or TCP); `device` is the slave's path."""
 
-    def __init__(self, *args):
+    def __init__(self, *args, program=MODEMSIM):
         self.folder = tempfile.TemporaryDirectory(prefix="modemsim-")
         self.log_path = os.path.join(self.folder.name, "modemsim.log")
-        self.proc = subprocess.Popen([MODEMSIM, *args, "--log", self.log_path],
+        self.proc = subprocess.Popen([program, *args, "--log", self.log_path],
                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         # Its first line says where it is: "PTY /dev/pts/N" or "LISTEN port".
         output = Stream(self.proc.stdout.fileno())
@@ -81,10 +81,11 @@ class Tollspot:
 
     def __init__(self, args, com2=None, lock_dir=None, env=None, terminal=True,
                  new_session=False, own_process_group=False, extra_env=None, typed_ahead=b"",
-                 user=None, umask=-1, stdout=subprocess.PIPE):
+                 user=None, umask=-1, program=TOLLSPOT, stdout=subprocess.PIPE):
         """lock_dir "" runs with the system's lock directory; user, umask
         and stdout are Popen's (given a stdout of its own, the test reads
-        it, and `out` stays empty)."""
+        it, and `out` stays empty); program another tollspot (an installed
+        one)."""
         environment = dict(os.environ if env is None else env)
         if com2 is not None:
             environment["TOLLSPOT_COM2"] = com2
@@ -101,7 +102,7 @@ class Tollspot:
             if typed_ahead:
                 os.write(self.master, typed_ahead)  # into the cooked terminal
             stdin = slave
-        self.proc = subprocess.Popen([TOLLSPOT, *args], stdin=stdin, stdout=stdout,
+        self.proc = subprocess.Popen([program, *args], stdin=stdin, stdout=stdout,
                                      stderr=subprocess.PIPE, env=environment,
                                      start_new_session=new_session,
                                      process_group=0 if own_process_group else None,
@@ -223,6 +224,35 @@ def line_speed(device):
     fd = os.open(device, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
     try:
         return termios.tcgetattr(fd)[4]
+    finally:
+        os.close(fd)
+
+
+# termios2 (4 flags, c_line, 19 control characters, two speeds) and its
+# ioctls, which Python's termios lacks: the exact rate of a line.
+TERMIOS2 = struct.Struct("4IB19s2I")
+TCGETS2 = 0x802C542A
+TCSETS2 = 0x402C542B
+BOTHER = 0o010000
+CBAUD = 0o010017
+
+
+def exact_line_rate(device):
+    """The line's output rate in bits per second, as the kernel has it."""
+    fd = os.open(device, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+    try:
+        return TERMIOS2.unpack(fcntl.ioctl(fd, TCGETS2, bytes(TERMIOS2.size)))[-1]
+    finally:
+        os.close(fd)
+
+
+def set_exact_line_rate(device, rate):
+    """Sets a rate termios may have no constant for (BOTHER)."""
+    fd = os.open(device, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+    try:
+        i, o, c, l, line, cc, _, _ = TERMIOS2.unpack(fcntl.ioctl(fd, TCGETS2, bytes(TERMIOS2.size)))
+        c = (c & ~(CBAUD | CBAUD << 16)) | BOTHER | BOTHER << 16
+        fcntl.ioctl(fd, TCSETS2, TERMIOS2.pack(i, o, c, l, line, cc, rate, rate))
     finally:
         os.close(fd)
 

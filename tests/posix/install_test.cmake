@@ -10,7 +10,8 @@ function(run)
   set(last_output "${out}" PARENT_SCOPE)
 endfunction()
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/prefix)
-foreach(file bin/tollspot share/man/man1/tollspot.1 include/tollspot/serial/serial.h
+foreach(file bin/tollspot share/man/man1/tollspot.1 bin/modemsim share/man/man1/modemsim.1
+             include/tollspot/serial/serial.h
              lib/cmake/tollspot/tollspotConfig.cmake)
   if(NOT EXISTS ${WORK_DIR}/prefix/${file})
     message(FATAL_ERROR "not installed: ${file}")

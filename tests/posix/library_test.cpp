@@ -1,6 +1,6 @@
 // The serial library on Linux, against modemsim on a pty: transmit and
-// the modem's answer, timed waits, a burst, modem status, and a far end
-// that goes away.
+// the modem's answer, a dial and its outcome, timed waits, a burst, modem
+// status, and a far end that goes away.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -126,6 +126,30 @@ TEST_F(LibraryOnLinux, FarEndGoneEndsWaitsByTheirLimits) {
     EXPECT_EQ(serial_getc_timeout(2, 0), NO_BYTE);
     EXPECT_EQ(serial_putc('A'), 1); // CTS reads off: given up, not hung
     EXPECT_EQ(serial_carrier(), 0);
+}
+
+// A client's dial: the command, then a wait for CONNECT or one of the
+// ways a dial fails; in data mode the far end answers back.
+TEST_F(LibraryOnLinux, DialsAndTalksInDataMode) {
+    ModemSimProcess modem({"--pty", "--no-ring", "--dial-delay", "0.2", "--remote-echo"});
+    open_port(modem);
+    serial_puts(2, "ATDT5551234\r");
+    ASSERT_EQ(wait_for_text(2, "CONNECT 19200\r\n", 5, 0), 0);
+    serial_puts(2, "hello");
+    EXPECT_EQ(wait_for_text(2, "hello", 5, 0), 0);
+    EXPECT_TRUE(modem.wait_log("dial -> CONNECT 19200"));
+}
+
+TEST_F(LibraryOnLinux, TellsWhichWayADialEnded) {
+    ModemSimProcess modem({"--pty", "--no-ring", "--dial-delay", "0.2", "--dial-result", "busy"});
+    open_port(modem);
+    for (const char* text : {"CONNECT", "BUSY", "NO CARRIER", "NO DIALTONE", "NO ANSWER"}) {
+        ASSERT_EQ(trace_add(text), 0);
+    }
+    serial_puts(2, "ATDT5551234\r");
+    ASSERT_EQ(wait_for_traces(2, 5, 0), 0);
+    EXPECT_NE(trace_hit("BUSY"), 0);
+    EXPECT_EQ(trace_hit("CONNECT"), 0);
 }
 
 TEST_F(LibraryOnLinux, LogAppendsToItsFile) {

@@ -1,24 +1,64 @@
 // The UART's divisor and line control as termios.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include "posix/line_settings.h"
+#include "posix/termios2.h"
 
 namespace {
 
-using posix_hw::nearest_standard_rate;
+using posix_hw::divisor_rate;
+using posix_hw::line_has_settings;
+using posix_hw::set_line_settings;
+using posix_hw::speed_constant;
 using posix_hw::termios_for;
 
-TEST(LineSettings, DivisorGivesTheNearestStandardRate) {
+// Every divisor gives its own rate, 115200 / divisor to the bit per
+// second, whether termios has a constant for it or not.
+TEST(LineSettings, DivisorGivesItsExactRate) {
     const struct {
         uint16_t divisor;
         uint32_t rate;
+        bool has_constant;
     } cases[] = {
-        {1, 115200}, {2, 57600}, {3, 38400}, {6, 19200}, {12, 9600}, {48, 2400},
-        {384, 300},  {1047, 110}, {7, 19200}, {5, 19200}, {4, 38400}, {0, 50},
+        {1, 115200, true}, {2, 57600, true},  {3, 38400, true},  {6, 19200, true},
+        {48, 2400, true},  {1047, 110, true}, {8, 14400, false}, {4, 28800, false},
+        {5, 23040, false}, {7, 16457, false}, {0, 2, false},     {65535, 2, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(nearest_standard_rate(c.divisor), c.rate) << "divisor " << c.divisor;
+        EXPECT_EQ(divisor_rate(c.divisor), c.rate) << "divisor " << c.divisor;
+        speed_t constant;
+        EXPECT_EQ(speed_constant(c.rate, constant), c.has_constant) << "rate " << c.rate;
     }
+}
+
+// On a real tty (a pty): a rate without a constant is set exactly, and
+// the line then reads as having the settings.
+TEST(LineSettings, RateWithoutAConstantIsSetExactly) {
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    int fd = open(ptsname(master), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    termios base{};
+    ASSERT_EQ(tcgetattr(fd, &base), 0);
+    for (uint16_t divisor : {8, 6, 7}) {
+        SCOPED_TRACE(divisor);
+        termios t = termios_for(base, divisor, 0x03);
+        uint32_t rate = divisor_rate(divisor);
+        EXPECT_FALSE(line_has_settings(fd, t, rate));
+        ASSERT_EQ(set_line_settings(fd, t, rate), 0);
+        uint32_t now = 0;
+        ASSERT_EQ(posix_hw::termios2_rate(fd, now), 0);
+        EXPECT_EQ(now, rate);
+        EXPECT_TRUE(line_has_settings(fd, t, rate));
+    }
+    close(fd);
+    close(master);
 }
 
 TEST(LineSettings, LineControlGivesSizeParityAndStopBits) {

@@ -1,6 +1,9 @@
-"""modemsim, driven over its pty and its TCP port."""
+"""modemsim, driven over its pty and its TCP port, the way a dial script
+(chat: expect a text, send a line) and a modem's user see it."""
 
 import os
+import re
+import shutil
 import socket
 import subprocess
 import tempfile
@@ -8,7 +11,7 @@ import time
 import unittest
 
 from harness import MODEMSIM, ModemSim
-from polling import HANG_GUARD, Stream, expect
+from polling import HANG_GUARD, Stream, expect, poll_until
 
 
 def read_until(end, needle):
@@ -24,16 +27,52 @@ def read_to_the_end(end):
     return end.take()
 
 
+RESULT_AT_END = re.compile(rb"\r\n(OK|ERROR|NO CARRIER|BUSY|NO DIALTONE|NO ANSWER|CONNECT \d+)\r\n$")
+
+
 class PtyEnd(Stream):
+    """The computer's end of modemsim's pty, with chat's two moves: send
+    bytes, and expect a text (what came up to its end is returned, what
+    came after it is kept for the next expect)."""
+
     def __init__(self, device):
-        self.fd = os.open(device, os.O_RDWR | os.O_NOCTTY)
+        self.fd = os.open(device, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
         super().__init__(self.fd)
 
     def write(self, data):
         os.write(self.fd, data)
 
+    send = write
+
+    def expect(self, needle):
+        expect(lambda: needle in self.data,
+               lambda: "%s before %r; got %r" % ("closed" if self.closed else "never got",
+                                                  needle, bytes(self.data)), [self])
+        end = self.data.index(needle) + len(needle)
+        got = bytes(self.data[:end])
+        del self.data[:end]
+        return got
+
+    def command(self, line):
+        """Sends an AT command line and returns the reply up to its result."""
+        self.send(line + b"\r")
+        return self.expect_result()
+
+    def expect_result(self):
+        data = b""
+        while not RESULT_AT_END.search(data):
+            data += self.expect(b"\r\n")
+        return data
+
+    def quiet_for(self, seconds):
+        """What arrives in `seconds` (to see that nothing does)."""
+        poll_until(lambda: False, [self], timeout=seconds)
+        return self.take()
+
     def close(self):
-        os.close(self.fd)
+        if self.fd >= 0:
+            os.close(self.fd)
+            self.fd = -1
 
 
 class TcpEnd(Stream):
@@ -48,64 +87,365 @@ class TcpEnd(Stream):
         self.sock.close()
 
 
-def script_file(text):
-    f = tempfile.NamedTemporaryFile("w", suffix=".script", delete=False)
+def script_file(text, newline="\n"):
+    f = tempfile.NamedTemporaryFile("w", suffix=".script", delete=False, newline=newline)
     f.write(text)
     f.close()
     return f.name
 
 
-class OnAPty(unittest.TestCase):
+# A short guard time (ATS12=5: a tenth of a second) keeps the escape quick;
+# the tests wait three times as long, since the escape needs that silence.
+GUARD = 0.1
+SHORT_GUARD = b"ATS12=5"
+
+
+class PtyCase(unittest.TestCase):
     def open(self, modem):
         end = PtyEnd(modem.device)
         self.addCleanup(end.close)
         return end
 
-    def test_answers_at_commands_with_ok(self):
-        with ModemSim("--pty", "--no-ring") as modem:
-            end = self.open(modem)
-            for command, reply in ((b"AT\r", b"\r\nOK\r\n"), (b"atz\r", b"\r\nOK\r\n"),
-                                   (b"ATE1\r", b"\r\nOK\r\n"), (b"AT&F\r", b"AT&F\r\r\nOK\r\n"),
-                                   (b"ATE0\r", b"ATE0\r\r\nOK\r\n"), (b"ATH\r", b"\r\nOK\r\n")):
-                end.write(command)
-                self.assertEqual(read_until(end, b"OK\r\n"), reply, command)
-            end.write(b"hello\r")  # not a command: no answer
-            end.write(b"AT\r")
-            self.assertEqual(read_until(end, b"OK\r\n"), b"\r\nOK\r\n")
-            modem.wait_log("rx AT\\r")
-            modem.wait_log("command AT -> OK")
+    def modem(self, *args):
+        modem = ModemSim("--pty", *args)
+        self.addCleanup(modem.__exit__)
+        return modem, self.open(modem)
+
+    def connect(self, end, *setup):
+        """Dials and waits for CONNECT; returns once data mode has begun."""
+        for line in (SHORT_GUARD, *setup):
+            self.assertTrue(end.command(line).endswith(b"\r\nOK\r\n"), line)
+        self.assertEqual(end.command(b"ATDT5551234"), b"\r\nCONNECT 19200\r\n")
+
+
+class Commands(PtyCase):
+    def test_answers_each_command_as_a_modem_does(self):
+        _, end = self.modem("--no-ring")
+        cases = (
+            (b"AT", b"\r\nOK\r\n"),
+            (b"atz", b"\r\nOK\r\n"),
+            (b"AT E0 V1 Q0 X4 L2 M1 &C1 &D2 &K3", b"\r\nOK\r\n"),
+            (b"ATXYZ", b"\r\nERROR\r\n"),      # X is X0, but there is no Y
+            (b"ATE5", b"\r\nERROR\r\n"),       # a number out of range
+            (b"AT&Q", b"\r\nERROR\r\n"),
+            (b"ATS100=1", b"\r\nERROR\r\n"),   # no such register
+            (b"ATS7=256", b"\r\nERROR\r\n"),
+            (b"ATS7=45S7?", b"\r\n045\r\n\r\nOK\r\n"),
+            (b"ATI", b"\r\nmodemsim 1.0.0\r\n\r\nOK\r\n"),
+            (b"ATO", b"\r\nNO CARRIER\r\n"),   # no call to go back to
+            (b"ATH", b"\r\nOK\r\n"),
+        )
+        for line, reply in cases:
+            self.assertEqual(end.command(line), reply, line)
+        end.send(b"hello\r")  # not a command: no answer
+        self.assertEqual(end.command(b"AT"), b"\r\nOK\r\n")
+
+    def test_echo_follows_e_and_resets_with_z_and_f(self):
+        modem, end = self.modem("--no-ring")
+        for line, reply in ((b"ATE1", b"\r\nOK\r\n"), (b"AT\x08\x08AT", b"AT\x08\x08AT\r\r\nOK\r\n"),
+                            (b"AT&F", b"AT&F\r\r\nOK\r\n"), (b"ATE1", b"\r\nOK\r\n"),
+                            (b"ATZ", b"ATZ\r\r\nOK\r\n"), (b"AT", b"\r\nOK\r\n")):
+            self.assertEqual(end.command(line), reply, line)
+        modem.wait_log("command AT -> OK")
+
+    def test_repeats_the_last_line_with_a_slash(self):
+        _, end = self.modem("--no-ring")
+        self.assertEqual(end.command(b"ATS7?"), b"\r\n050\r\n\r\nOK\r\n")
+        end.send(b"A/")
+        self.assertEqual(end.expect_result(), b"\r\n050\r\n\r\nOK\r\n")
+
+    def test_numeric_result_codes(self):
+        _, end = self.modem("--no-ring", "--dial-delay", "0", "--dial-result", "busy,connect")
+        end.send(b"ATV0\r")
+        self.assertEqual(end.expect(b"\r"), b"0\r")
+        for line, code in ((b"ATXYZ", b"4\r"), (b"ATDT1", b"7\r"), (b"ATDT1", b"16\r")):
+            end.send(line + b"\r")
+            self.assertEqual(end.expect(b"\r"), code, line)
+
+    def test_quiet_mode_sends_no_result_codes(self):
+        modem, end = self.modem("--no-ring")
+        end.send(b"ATQ1\r")
+        modem.wait_log("command ATQ1 -> OK")
+        end.send(b"ATXYZ\r")
+        modem.wait_log("command ATXYZ -> ERROR")
+        end.send(b"ATQ0\r")
+        self.assertEqual(end.expect_result(), b"\r\nOK\r\n")
+
+
+class Dialing(PtyCase):
+    def test_each_dial_result(self):
+        for choice, words in (("connect", b"CONNECT 19200"), ("busy", b"BUSY"),
+                              ("no-carrier", b"NO CARRIER"), ("no-dialtone", b"NO DIALTONE"),
+                              ("no-answer", b"NO ANSWER")):
+            with self.subTest(choice):
+                with ModemSim("--pty", "--no-ring", "--dial-result", choice, "--dial-delay", "0.05") as modem:
+                    end = self.open(modem)
+                    self.assertEqual(end.command(b"ATDT5551234"), b"\r\n%s\r\n" % words)
+                    modem.wait_log("command ATDT5551234 -> dialing T5551234")
+
+    def test_a_list_gives_one_result_per_dial_and_repeats_the_last(self):
+        _, end = self.modem("--no-ring", "--dial-result", "busy,no-answer,connect", "--dial-delay", "0",
+                            "--connect-rate", "2400")
+        self.assertEqual(end.command(SHORT_GUARD), b"\r\nOK\r\n")
+        replies = [end.command(b"ATDP5551234") for _ in range(3)]
+        self.assertEqual(replies, [b"\r\nBUSY\r\n", b"\r\nNO ANSWER\r\n", b"\r\nCONNECT 2400\r\n"])
+        time.sleep(3 * GUARD)
+        end.send(b"+++")
+        self.assertEqual(end.expect(b"\r\nOK\r\n"), b"\r\nOK\r\n")
+        self.assertEqual(end.command(b"ATH0"), b"\r\nOK\r\n")
+        self.assertEqual(end.command(b"ATD5551234"), b"\r\nCONNECT 2400\r\n")
+
+    def test_the_result_comes_after_the_dial_delay(self):
+        modem, end = self.modem("--no-ring", "--dial-delay", "0.5")
+        sent = time.monotonic()
+        self.assertEqual(end.command(b"ATDT5551234"), b"\r\nCONNECT 19200\r\n")
+        self.assertGreaterEqual(time.monotonic() - sent, 0.5)
+
+    def test_a_key_during_the_dial_ends_it_with_no_carrier(self):
+        modem, end = self.modem("--no-ring", "--dial-delay", "60")
+        end.send(b"ATDT5551234\r")
+        modem.wait_log("dialing T5551234")
+        end.send(b"x")
+        self.assertEqual(end.expect_result(), b"\r\nNO CARRIER\r\n")
+        self.assertEqual(end.command(b"AT"), b"\r\nOK\r\n")
+
+    def test_data_passes_both_ways_until_the_escape(self):
+        modem, end = self.modem("--no-ring", "--dial-delay", "0", "--remote-echo")
+        self.connect(end)
+        end.send(b"hello\r")           # the far end echoes: data both ways
+        self.assertEqual(end.expect(b"hello\r"), b"hello\r")
+        end.send(b"AT\r")              # a command in data mode is data
+        self.assertEqual(end.expect(b"AT\r"), b"AT\r")
+        time.sleep(3 * GUARD)
+        end.send(b"+++")
+        self.assertEqual(end.expect(b"\r\nOK\r\n"), b"+++\r\nOK\r\n")
+        self.assertEqual(end.command(b"ATS12?"), b"\r\n005\r\n\r\nOK\r\n")
+        self.assertEqual(end.command(b"ATO"), b"\r\nCONNECT 19200\r\n")
+        end.send(b"again")
+        self.assertEqual(end.expect(b"again"), b"again")
+        modem.wait_log("escape -> OK")
+
+    def test_pluses_without_the_guard_times_are_data(self):
+        _, end = self.modem("--no-ring", "--dial-delay", "0", "--remote-echo")
+        self.connect(end)
+        time.sleep(3 * GUARD)
+        # No silence before the pluses, then a byte right after them.
+        for data in (b"a+++", b"+++b", b"++++"):
+            end.send(data)
+            time.sleep(3 * GUARD)
+            end.send(b".")
+            self.assertEqual(end.expect(b"."), data + b".", data)
+            time.sleep(3 * GUARD)
+
+    def test_hanging_up_ends_the_call(self):
+        modem, end = self.modem("--no-ring", "--dial-delay", "0")
+        self.connect(end)
+        time.sleep(3 * GUARD)
+        end.send(b"+++")
+        end.expect(b"\r\nOK\r\n")
+        self.assertEqual(end.command(b"ATH"), b"\r\nOK\r\n")
+        self.assertEqual(end.command(b"ATO"), b"\r\nNO CARRIER\r\n")
+        modem.wait_log("on hook: ATH")
+
+    def test_closing_the_line_drops_dtr_and_the_call(self):
+        modem, end = self.modem("--no-ring", "--dial-delay", "0")
+        self.connect(end)
+        end.close()
+        modem.wait_log("on hook: DTR dropped")
+        again = self.open(modem)
+        self.assertEqual(again.command(b"ATO"), b"\r\nNO CARRIER\r\n")
+
+    def test_and_d0_keeps_the_call_when_dtr_drops(self):
+        modem, end = self.modem("--no-ring", "--dial-delay", "0", "--remote-echo")
+        self.connect(end, b"AT&D0")
+        end.close()
+        modem.wait_log("DTR dropped: ignored (&D0)")
+        again = self.open(modem)
+        again.send(b"still there")
+        self.assertEqual(again.expect(b"still there"), b"still there")
+
+    def test_a_script_plays_the_far_end(self):
+        script = script_file("dial-result busy\nexpect ATD\ndial-result connect\nonline\n"
+                             "send login: \nexpect guest\\r\nsend welcome\\r\\n\nwait 50\n"
+                             "remote-hangup\n")
+        self.addCleanup(os.unlink, script)
+        modem, end = self.modem("--no-ring", "--dial-delay", "0.05", "--script", script)
+        self.assertEqual(end.command(b"ATDT5551234"), b"\r\nBUSY\r\n")
+        self.assertEqual(end.command(b"ATDT5551234"), b"\r\nCONNECT 19200\r\n")
+        self.assertEqual(end.expect(b"login: "), b"login: ")
+        end.send(b"guest\r")
+        self.assertEqual(end.expect(b"welcome\r\n"), b"welcome\r\n")
+        self.assertEqual(end.expect_result(), b"\r\nNO CARRIER\r\n")
+        self.assertEqual(end.command(b"ATO"), b"\r\nNO CARRIER\r\n")
+        modem.wait_log("on hook: the far end hung up")
+
+
+class Answering(PtyCase):
+    RINGING = ("--first-ring", "0.05", "--ring-every", "0.3", "--dial-delay", "0")
+
+    def test_ata_answers_a_ringing_line_and_the_ringing_stops(self):
+        modem, end = self.modem(*self.RINGING, "--remote-echo")
+        end.expect(b"\r\nRING\r\n")
+        end.send(b"ATA\r")
+        self.assertTrue(end.expect_result().endswith(b"\r\nCONNECT 19200\r\n"))
+        end.send(b"data")
+        self.assertEqual(end.quiet_for(1.0), b"data")  # three ring times: no RING
+        modem.wait_log("command ATA -> answering")
+
+    def test_ath_hangs_up_on_the_caller(self):
+        modem, end = self.modem(*self.RINGING)
+        end.expect(b"\r\nRING\r\n")
+        self.assertTrue(end.command(b"ATH").endswith(b"\r\nOK\r\n"))
+        self.assertEqual(end.quiet_for(1.0), b"")
+        modem.wait_log("ATH: the caller is hung up on")
+
+    def test_s0_answers_after_that_many_rings(self):
+        modem, end = self.modem(*self.RINGING, "--remote-echo")
+        self.assertEqual(end.command(b"ATS0=2"), b"\r\nOK\r\n")
+        data = end.expect(b"CONNECT 19200\r\n")
+        self.assertEqual(data.count(b"RING"), 2, data)
+        modem.wait_log("auto-answer after 2 rings (S0)")
+
+    def test_ata_without_a_call_finds_no_carrier(self):
+        _, end = self.modem("--no-ring", "--dial-delay", "0")
+        self.assertEqual(end.command(b"ATA"), b"\r\nNO CARRIER\r\n")
+
+    def test_ring_follows_the_result_code_settings(self):
+        script = script_file("expect ATQ0\\r\nring\nexpect ATV0\\r\nring\nexpect ATQ1\\r\nring\nsend done\n")
+        self.addCleanup(os.unlink, script)
+        _, end = self.modem("--no-ring", "--script", script)
+        end.send(b"ATQ0\r")
+        self.assertEqual(end.expect(b"\r\nRING\r\n"), b"\r\nOK\r\n\r\nRING\r\n")
+        end.send(b"ATV0\r")
+        self.assertEqual(end.expect(b"0\r2\r"), b"0\r2\r")
+        end.send(b"ATQ1\r")
+        self.assertEqual(end.expect(b"done"), b"done")
+
+
+class Scripts(PtyCase):
+    def test_script_sends_waits_and_hangs_up(self):
+        for newline in ("\n", "\r\n"):
+            with self.subTest(line_end=repr(newline)):
+                script = script_file("# greeting\nsend \\x41BC\\r\\n\nwait 100\nring\nwait 300\nhangup\n",
+                                     newline=newline)
+                self.addCleanup(os.unlink, script)
+                with ModemSim("--pty", "--no-ring", "--script", script) as modem:
+                    end = self.open(modem)
+                    self.assertEqual(read_to_the_end(end), b"ABC\r\n\r\nRING\r\n")
+                    self.assertEqual(modem.proc.wait(timeout=HANG_GUARD), 0)
 
     def test_rings_on_a_cadence_with_caller_id(self):
-        with ModemSim("--pty", "--first-ring", "0.1", "--ring-every", "0.6", "--rings", "2",
-                      "--caller-id", "--caller-number", "5550100", "--caller-name", "ALICE") as modem:
-            end = self.open(modem)
-            data = read_until(end, b"NAME = ALICE\r\n\r\nRING\r\n")
-            self.assertTrue(data.startswith(b"\r\nRING\r\n\r\nDATE = "), data)
-            self.assertIn(b"\r\nNMBR = 5550100\r\n", data)
-            self.assertRegex(data, rb"\r\nTIME = \d{4}\r\n")
-            modem.wait_log("tx \\r\\nRING\\r\\n")
-
-    def test_script_sends_waits_and_hangs_up(self):
-        script = script_file("# greeting\nsend \\x41BC\\r\\n\nwait 100\nring\nwait 300\nhangup\n")
-        self.addCleanup(os.unlink, script)
-        with ModemSim("--pty", "--no-ring", "--script", script) as modem:
-            end = self.open(modem)
-            data = read_to_the_end(end)
-            self.assertEqual(data, b"ABC\r\n\r\nRING\r\n")
-            self.assertEqual(modem.proc.wait(timeout=HANG_GUARD), 0)
-
-    def test_bad_script_line_is_refused(self):
-        script = script_file("wait soon\n")
-        self.addCleanup(os.unlink, script)
-        result = subprocess.run([MODEMSIM, "--pty", "--script", script], capture_output=True,
-                                timeout=HANG_GUARD)
-        self.assertEqual(result.returncode, 2)
-        self.assertIn(b"script line 1", result.stderr)
+        modem, end = self.modem("--first-ring", "0.1", "--ring-every", "0.6", "--rings", "2",
+                                "--caller-id", "--caller-number", "5550100", "--caller-name", "ALICE")
+        data = end.expect(b"NAME = ALICE\r\n\r\nRING\r\n")
+        self.assertTrue(data.startswith(b"\r\nRING\r\n\r\nDATE = "), data)
+        self.assertIn(b"\r\nNMBR = 5550100\r\n", data)
+        self.assertRegex(data, rb"\r\nTIME = \d{4}\r\n")
+        modem.wait_log("tx \\r\\nRING\\r\\n")
 
     def test_exit_after(self):
         with ModemSim("--pty", "--no-ring", "--exit-after", "0.2") as modem:
             self.assertEqual(modem.proc.wait(timeout=HANG_GUARD), 0)
             self.assertIn("exit: --exit-after", modem.log())
+
+
+class AsChatDoes(PtyCase):
+    """The dial half of a script, run by chat(8) itself on modemsim's pty."""
+
+    def chat(self, device, *script):
+        with open(device, "r+b", buffering=0) as line:
+            return subprocess.run(["chat", "-t", "10", *script], stdin=line, stdout=line,
+                                  stderr=subprocess.PIPE, timeout=HANG_GUARD).returncode
+
+    def test_chat_dials_and_sees_connect(self):
+        modem, _ = self.modem("--no-ring", "--dial-delay", "0.1")
+        status = self.chat(modem.device, "ABORT", "BUSY", "ABORT", "NO CARRIER", "",
+                           "ATZ", "OK", "ATE0V1", "OK", "ATDT5551234", "CONNECT")
+        self.assertEqual(status, 0)
+        modem.wait_log("dial -> CONNECT 19200")
+
+    def test_chat_stops_at_busy(self):
+        modem, _ = self.modem("--no-ring", "--dial-delay", "0.1", "--dial-result", "busy")
+        status = self.chat(modem.device, "ABORT", "BUSY", "", "AT", "OK", "ATDT5551234", "CONNECT")
+        self.assertEqual(status, 4)  # chat: the first ABORT text came
+
+
+class RefusedInputs(unittest.TestCase):
+    def run_modemsim(self, *args):
+        return subprocess.run([MODEMSIM, *args], capture_output=True, timeout=HANG_GUARD)
+
+    def refused(self, args, message):
+        result = self.run_modemsim(*args)
+        self.assertEqual(result.returncode, 2, args)
+        first = result.stderr.decode().splitlines()[0]
+        self.assertEqual(first, "modemsim: " + message, args)
+
+    def test_options(self):
+        cases = (
+            (["--pty", "--ring-every", "inf"], '--ring-every: "inf" is not a number of seconds (more than 0 to 86400)'),
+            (["--pty", "--ring-every", "nan"], '--ring-every: "nan" is not a number of seconds (more than 0 to 86400)'),
+            (["--pty", "--ring-every", "0"], '--ring-every: "0" is not a number of seconds (more than 0 to 86400)'),
+            (["--pty", "--first-ring=-1"], '--first-ring: "-1" is not a number of seconds (0 to 86400)'),
+            (["--pty", "--exit-after", "1e9"], '--exit-after: "1e9" is not a number of seconds (0 to 86400)'),
+            (["--pty", "--rings", "two"], '--rings: "two" is not a whole number from 0 to 1000000'),
+            (["--pty=yes"], "--pty takes no value"),
+            (["--pty", "--echo=1"], "--echo takes no value"),
+            (["--pty", "--tcp-listen", "0"], "--tcp-listen: choose only one of --pty, --tcp-listen and --tcp-connect"),
+            (["--tcp-listen", "70000"], '--tcp-listen: "70000" is not a whole number from 0 to 65535'),
+            (["--tcp-connect", "nowhere"], '--tcp-connect: "nowhere" is not HOST:PORT'),
+            (["--pty", "--dial-result", "engaged"],
+             '--dial-result: "engaged" is not a dial result (connect, busy, no-carrier, no-dialtone, no-answer)'),
+            (["--pty", "--connect-rate", "0"], '--connect-rate: "0" is not a whole number from 1 to 10000000'),
+            (["--pty", "--log"], "--log needs a value"),
+            (["--pty", "--fast"], "unknown option --fast"),
+            ([], "choose --pty, --tcp-listen or --tcp-connect"),
+        )
+        for args, message in cases:
+            with self.subTest(args=args):
+                self.refused(args, message)
+
+    def test_script_files_that_are_not_scripts(self):
+        work = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, work)
+        fifo = os.path.join(work, "fifo")
+        os.mkfifo(fifo)
+        bad = script_file("ring\nwait soon\n")
+        self.addCleanup(os.unlink, bad)
+        big = os.path.join(work, "big")
+        with open(big, "wb") as f:
+            f.truncate(2 * 1024 * 1024)
+        cases = (
+            (work, "is a directory, not a script"),
+            ("/dev/zero", "not a regular file"),
+            (fifo, "not a regular file"),
+            (big, "larger than a megabyte, too large for a script"),
+            (os.path.join(work, "missing"), "No such file or directory"),
+            (bad, 'script line 2: cannot read "wait soon"'),
+        )
+        for path, why in cases:
+            with self.subTest(path=path):
+                self.refused(["--pty", "--script", path], "--script %s: %s" % (path, why))
+
+    def test_script_lines(self):
+        cases = (
+            ("dial-result maybe\n", 'script line 1: cannot read "dial-result maybe": "maybe" is not a dial result '
+                                    "(connect, busy, no-carrier, no-dialtone, no-answer)"),
+            ("ring twice\r\n", 'script line 1: cannot read "ring twice"'),
+            ("expect\n", 'script line 1: cannot read "expect"'),
+            ("cts maybe\n", 'script line 1: cannot read "cts maybe"'),
+        )
+        for text, why in cases:
+            with self.subTest(text=text):
+                path = script_file(text, newline="")
+                self.addCleanup(os.unlink, path)
+                self.refused(["--pty", "--script", path], "--script %s: %s" % (path, why))
+
+    def test_version_and_help(self):
+        version = self.run_modemsim("--version")
+        self.assertEqual((version.returncode, version.stdout), (0, b"modemsim 1.0.0\n"))
+        help_ = self.run_modemsim("--help")
+        self.assertEqual(help_.returncode, 0)
+        self.assertIn(b"--dial-result", help_.stdout)
 
 
 class OverTcp(unittest.TestCase):
@@ -125,7 +465,7 @@ class OverTcp(unittest.TestCase):
             self.assertEqual(data, b"\xff\x03\xff\x02\xff\xffx\xff\x03")
             end.write(b"\xff\x03AT\xff\xff\r")
             modem.wait_log("line DTR=1 RTS=1")
-            modem.wait_log("command AT\\xFF -> OK")
+            modem.wait_log("command AT\\xFF -> ERROR")  # the 0xFF arrived as one byte
             end.write(b"\xff\x00")
             modem.wait_log("line DTR=0 RTS=0")
 

@@ -7,8 +7,14 @@ import time
 import unittest
 
 from command_texts import KEY_LINE, OPEN_FAILED, PROMPT, RING_LINE, SPACE_LINE, TIMEOUT_LINE, USAGE
-from harness import BANNER, LINE_GONE, LockDirTest, ModemSim, Tollspot, line_speed, set_line_speed
+from harness import (BANNER, LINE_GONE, LockDirTest, ModemSim, Tollspot, exact_line_rate,
+                     line_speed, set_exact_line_rate, set_line_speed)
 from polling import expect
+
+
+# Why the port did not open, on standard error (Linux only).
+PORT_REFUSED = "tollspot: port %d: no such port; 1 is COM1 and 2 is COM2\n"
+RATE_REFUSED = "tollspot: rate %d: the port runs at 2 to 115200 bits per second\n"
 
 
 def wait_for_raw_keyboard(run):
@@ -84,25 +90,51 @@ class CommandLine(LockDirTest):
                 self.assertEqual(run.finish(), (9, BANNER + USAGE, ""))
 
     def test_port_that_cannot_open(self):
-        # (arguments, COM2 device, the reason on stderr or None)
+        # (arguments, COM2 device, what stderr says why)
         cases = [
-            (["2", "19200"], "/nonexistent/ttyS9", "No such file or directory"),
-            (["2", "19200"], "/dev/null", "not a terminal"),
-            (["3", "2400"], None, None),
-            (["COM2", "2400"], None, None),
+            (["2", "19200"], "/nonexistent/ttyS9", "tollspot: /nonexistent/ttyS9: No such file or directory\n"),
+            (["2", "19200"], "/dev/null", "tollspot: /dev/null: not a terminal\n"),
+            (["2", "19200"], "", "tollspot: COM2: no device (TOLLSPOT_COM2 is empty)\n"),
+            (["3", "2400"], None, PORT_REFUSED % 3),
+            (["0", "2400"], None, PORT_REFUSED % 0),
+            (["COM2", "2400"], None, PORT_REFUSED % 0),
+            (["70000", "2400"], None, PORT_REFUSED % 70000),
         ]
         for args, device, reason in cases:
             with self.subTest(args=args, device=device):
                 run = Tollspot(args, com2=device, lock_dir=self.lock_dir, terminal=False)
                 self.addCleanup(run.close)
-                expected_err = "tollspot: %s: %s\n" % (device, reason) if reason else ""
-                self.assertEqual(run.finish(), (9, BANNER + OPEN_FAILED, expected_err))
+                self.assertEqual(run.finish(), (9, BANNER + OPEN_FAILED, reason))
 
-    def test_rate_zero_fails_after_opening_the_device(self):
-        with ModemSim("--pty", "--no-ring") as modem:
-            status, out, err = self.start(modem, args=("2", "fast"), terminal=False).finish()
-            self.assertEqual((status, out, err), (9, BANNER + OPEN_FAILED, ""))
-            self.assertFalse(os.path.exists(self.lock_path(modem.device)))
+    def test_rates_the_driver_refuses_fail_after_opening_the_device(self):
+        for rate, value in (("fast", 0), ("0", 0), ("1", 1), ("230400", 230400), ("-2400", -2400)):
+            with self.subTest(rate=rate):
+                with ModemSim("--pty", "--no-ring") as modem:
+                    status, out, err = self.start(modem, args=("2", rate), terminal=False).finish()
+                    self.assertEqual((status, out, err), (9, BANNER + OPEN_FAILED, RATE_REFUSED % value))
+                    self.assertFalse(os.path.exists(self.lock_path(modem.device)))
+
+    def test_every_rate_is_set_exactly(self):
+        # The divisor's own rate (115200 / divisor), with or without a
+        # termios constant for it: 20000 gives divisor 5, 23040 bps.
+        for rate, exact in (("14400", 14400), ("28800", 28800), ("19200", 19200), ("20000", 23040),
+                            ("2", 2)):
+            with self.subTest(rate=rate):
+                with ModemSim("--pty", "--no-ring") as modem:
+                    set_exact_line_rate(modem.device, 1234)
+                    run = self.start(modem, args=("2", rate))
+                    run.wait_for_prompt()
+                    self.assertEqual(exact_line_rate(modem.device), exact)
+                    run.type(b" ")
+                    self.assertEqual(run.finish()[0], 0)
+                    self.assertEqual(exact_line_rate(modem.device), 1234)  # given back
+
+    def test_a_bare_device_name_is_under_dev(self):
+        with ModemSim("--pty", "--first-ring", "0.2") as modem:
+            bare = modem.device[len("/dev/"):]  # pts/N
+            run = Tollspot(["2", "19200"], com2=bare, lock_dir=self.lock_dir)
+            self.addCleanup(run.close)
+            self.assertEqual(run.finish(), (1, BANNER + PROMPT + RING_LINE, ""))
 
 
 class Signals(LockDirTest):

@@ -44,6 +44,7 @@ TEST_F(CommandEntry, BannerIsOneLineAndComesFirst) {
     std::string out = sim::stdout_text();
     std::string banner = out.substr(0, out.find('\n') + 1);
     EXPECT_GT(banner.size(), std::string(BANNER_START).size() + 1);
+    EXPECT_LE(banner.size(), 80u) << "wider than an 80-column screen";
 }
 
 struct OpenFailure {

@@ -1,5 +1,6 @@
 // modemsim: plays the far end of a modem for TOLLSPOT's tests and demo.
-// See options.cpp for the command line and script.h for the scripts.
+// See modemsim(1) (docs/modemsim.1), options.cpp for the command line and
+// script.h for the scripts.
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -61,14 +62,19 @@ int timeout_until(double when, double now) {
 int main(int argc, char** argv) {
     using namespace modemsim;
     Options options;
-    std::string error = parse_options(argc, argv, options);
-    if (error == "help") {
+    std::string error;
+    switch (parse_options(argc, argv, options, error)) {
+    case Parsed::Help:
         std::fputs(usage_text(), stdout);
         return 0;
-    }
-    if (!error.empty()) {
+    case Parsed::Version:
+        std::puts("modemsim " MODEMSIM_VERSION);
+        return 0;
+    case Parsed::Mistake:
         std::fprintf(stderr, "modemsim: %s\n%s", error.c_str(), usage_text());
         return 2;
+    case Parsed::Run:
+        break;
     }
     if (!options.log_path.empty()) {
         int fd = open(options.log_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);

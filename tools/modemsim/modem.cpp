@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "at_command.h"
 #include "event_log.h"
 #include "text_escapes.h"
 
@@ -13,16 +14,30 @@ namespace modemsim {
 
 namespace {
 
-const char RING_TEXT[] = "\r\nRING\r\n";
-const char OK_TEXT[] = "\r\nOK\r\n";
 const size_t COMMAND_MAX = 256;
+const size_t UNMATCHED_MAX = 65536; // what an expect step can look back on
+
+std::string upper_without_blanks(const std::string& raw) {
+    std::string line;
+    for (char c : raw) {
+        if (c != ' ') {
+            line += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+    }
+    return line;
+}
 
 } // namespace
 
-Modem::Modem(const Options& options, Link& link) : options_(options), link_(link), echo_(options.echo) {}
+Modem::Modem(const Options& options, Link& link)
+    : options_(options), link_(link), settings_(options.echo), dial_results_(options.dial_results) {}
 
 bool Modem::ringing_allowed() const {
-    if (!options_.ring || !up_) {
+    if (!options_.ring || !up_ || call_taken_) {
+        return false;
+    }
+    // A line that is in use (dialing, answering, a call, off hook) cannot ring.
+    if (state_ != State::Command || call_up_ || off_hook_) {
         return false;
     }
     if (options_.rings > 0 && rings_total_ >= options_.rings) {
@@ -44,6 +59,7 @@ void Modem::update_ringing(double now) {
 
 void Modem::line_up(double now) {
     up_ = true;
+    call_taken_ = false; // whoever opens the line may be called again
     if (link_.has_line_state()) {
         // CTS and DSR on, as a modem that is switched on gives them.
         link_.send_line_state(cts_, dsr_);
@@ -54,6 +70,10 @@ void Modem::line_up(double now) {
 void Modem::line_down(double now) {
     up_ = false;
     dtr_ = false;
+    // The other end closed the pty: as a cable's DTR going down.
+    dtr_dropped(now);
+    incoming_call_ = false;
+    command_.clear();
     update_ringing(now);
 }
 
@@ -61,14 +81,63 @@ void Modem::line_state(uint8_t state, double now) {
     bool dtr = (state & 0x02) != 0;
     bool rts = (state & 0x01) != 0;
     log_event(std::string("line DTR=") + (dtr ? "1" : "0") + " RTS=" + (rts ? "1" : "0"));
+    bool was = dtr_;
     dtr_ = dtr;
+    if (dtr && !was) {
+        call_taken_ = false;
+    } else if (!dtr && was) {
+        dtr_dropped(now);
+    }
     update_ringing(now);
 }
 
-void Modem::send_ring() {
-    link_.send(RING_TEXT);
+void Modem::dtr_dropped(double now) {
+    if (!call_up_ && state_ != State::Connecting) {
+        return;
+    }
+    switch (settings_.dtr_mode) {
+    case 0:
+        log_event("DTR dropped: ignored (&D0)");
+        break;
+    case 1:
+        if (state_ == State::Online) {
+            log_event("DTR dropped: command mode (&D1)");
+            escape_to_command();
+        }
+        break;
+    default:
+        end_call("DTR dropped");
+        if (settings_.dtr_mode == 3) {
+            settings_ = ModemSettings(options_.echo);
+        }
+        break;
+    }
+    update_ringing(now);
+}
+
+void Modem::result(Result r, const std::string& what) {
+    log_event(what + " -> " + result_words(r, options_.connect_rate));
+    send(result_bytes(r, options_.connect_rate, settings_));
+}
+
+void Modem::info(const std::string& text) {
+    std::string crlf{settings_.end_of_line(), settings_.line_feed()};
+    send(settings_.verbose ? crlf + text + crlf : text + crlf);
+}
+
+void Modem::send_ring(double now) {
     ++rings_in_spell_;
     ++rings_total_;
+    incoming_call_ = true;
+    settings_.s[1] = static_cast<uint8_t>(std::min(rings_in_spell_, 255));
+    send(result_bytes(Result::Ring, 0, settings_));
+    int auto_answer = settings_.auto_answer_rings();
+    if (auto_answer > 0 && rings_in_spell_ >= auto_answer && state_ == State::Command && !call_up_) {
+        log_event("auto-answer after " + std::to_string(rings_in_spell_) + " rings (S0)");
+        incoming_call_ = false;
+        call_taken_ = true;
+        start_connecting(Result::Connect, false, now);
+    }
 }
 
 void Modem::send_caller_id() {
@@ -78,53 +147,202 @@ void Modem::send_caller_id() {
     char date[16], clock[16];
     std::snprintf(date, sizeof date, "%02d%02d", local.tm_mon + 1, local.tm_mday);
     std::snprintf(clock, sizeof clock, "%02d%02d", local.tm_hour, local.tm_min);
-    link_.send(std::string("\r\nDATE = ") + date + "\r\nTIME = " + clock + "\r\nNMBR = " +
+    send(std::string("\r\nDATE = ") + date + "\r\nTIME = " + clock + "\r\nNMBR = " +
                options_.caller_number + "\r\nNAME = " + options_.caller_name + "\r\n");
     caller_id_sent_ = true;
 }
 
+void Modem::start_connecting(Result outcome, bool dialing, double now) {
+    state_ = State::Connecting;
+    connect_outcome_ = outcome;
+    dialing_ = dialing;
+    connect_due_ = now + options_.dial_delay;
+    update_ringing(now);
+}
+
+void Modem::go_online(double now) {
+    state_ = State::Online;
+    call_up_ = true;
+    escape_.start(now);
+}
+
+void Modem::end_call(const std::string& why) {
+    log_event("on hook: " + why);
+    call_up_ = false;
+    state_ = State::Command;
+    command_.clear();
+}
+
+void Modem::escape_to_command() {
+    state_ = State::Command;
+    command_.clear();
+    result(Result::Ok, "escape");
+}
+
 void Modem::received(const std::string& bytes, double now) {
-    (void)now;
-    for (char c : bytes) {
-        if (echo_) {
-            link_.send(std::string(1, c));
+    unmatched_ += bytes;
+    if (unmatched_.size() > UNMATCHED_MAX) {
+        unmatched_.erase(0, unmatched_.size() - UNMATCHED_MAX);
+    }
+    std::string data; // for the far end, sent on in one piece
+    auto pass_data = [&] {
+        if (!data.empty() && options_.remote_echo) {
+            send(data);
         }
-        if (c == '\r') {
-            std::string command = command_;
+        data.clear();
+    };
+    for (char c : bytes) {
+        if (state_ == State::Online) {
+            // An escape whose guard time ran out before this byte came.
+            if (auto due = escape_.due(settings_.guard_seconds()); due && *due <= now) {
+                pass_data();
+                escape_to_command();
+                command_byte(c, now);
+                continue;
+            }
+            escape_.byte(c, settings_.escape_char(), settings_.guard_seconds(), now);
+            data += c;
+        } else if (state_ == State::Connecting) {
+            // Any key ends a dial or an answer; the key itself is dropped.
+            state_ = State::Command;
+            result(Result::NoCarrier, dialing_ ? "key during the dial" : "key during the answer");
+            update_ringing(now);
+        } else {
+            command_byte(c, now);
+        }
+    }
+    pass_data();
+    send({});
+}
+
+void Modem::send(const std::string& bytes) {
+    // Echoed command characters go first, in one piece with what follows.
+    std::string all = echo_ + bytes;
+    echo_.clear();
+    link_.send(all);
+}
+
+void Modem::command_byte(char c, double now) {
+    if (settings_.echo) {
+        echo_ += c;
+    }
+    if (c == settings_.end_of_line()) {
+        std::string line = command_;
+        command_.clear();
+        execute(line, now);
+    } else if (c == settings_.backspace()) {
+        if (!command_.empty()) {
+            command_.pop_back();
+        }
+    } else if (c != settings_.line_feed() && command_.size() < COMMAND_MAX) {
+        command_ += c;
+        if (command_ == "A/" || command_ == "a/") {
+            // A/ repeats the last command line at once, without a CR.
             command_.clear();
-            answer(command);
-        } else if (c != '\n' && command_.size() < COMMAND_MAX) {
-            command_ += c;
+            execute(last_command_, now);
         }
     }
 }
 
-void Modem::answer(const std::string& raw) {
-    std::string command;
-    for (char c : raw) {
-        if (c != ' ') {
-            command += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        }
-    }
-    if (command.rfind("AT", 0) != 0) {
+void Modem::execute(const std::string& raw, double now) {
+    std::string line = upper_without_blanks(raw);
+    if (line.rfind("AT", 0) != 0) {
         return; // not a command: a modem ignores it
     }
-    // Echo follows E0/E1; Z puts back the start-up setting.
-    for (size_t i = 2; i < command.size(); ++i) {
-        if (command[i] == 'Z') {
-            echo_ = options_.echo;
-        } else if (command[i] == 'E') {
-            echo_ = i + 1 < command.size() && command[i + 1] == '1';
+    last_command_ = raw;
+    std::string what = "command " + printable(raw);
+    std::vector<AtCommand> commands;
+    if (!parse_at_commands(line.substr(2), commands)) {
+        result(Result::Error, what);
+        return;
+    }
+    for (const AtCommand& c : commands) {
+        if (c.ampersand) {
+            if (c.name == 'F') {
+                settings_ = ModemSettings(options_.echo);
+            } else if (c.name == 'D') {
+                settings_.dtr_mode = std::max(c.number, 0);
+            }
+            continue; // &C &K &S &W: nothing to simulate
+        }
+        switch (c.name) {
+        case 'A':
+            log_event(what + " -> answering");
+            if (incoming_call_) {
+                incoming_call_ = false;
+                call_taken_ = true;
+                start_connecting(Result::Connect, false, now);
+            } else {
+                start_connecting(Result::NoCarrier, false, now); // no caller: no carrier comes
+            }
+            return;
+        case 'D': {
+            if (call_up_) {
+                result(Result::Error, what);
+                return;
+            }
+            Result outcome = dial_results_[std::min(dials_, dial_results_.size() - 1)];
+            ++dials_;
+            log_event(what + " -> dialing " + printable(c.dial));
+            start_connecting(outcome, true, now);
+            return;
+        }
+        case 'O':
+            if (!call_up_) {
+                result(Result::NoCarrier, what);
+            } else {
+                result(Result::Connect, what);
+                go_online(now);
+            }
+            return;
+        case 'E':
+            settings_.echo = c.number == 1;
+            break;
+        case 'H':
+            off_hook_ = c.number == 1;
+            if (call_up_) {
+                end_call("ATH");
+            }
+            if (incoming_call_) {
+                incoming_call_ = false;
+                call_taken_ = true;
+                log_event("ATH: the caller is hung up on");
+            }
+            break;
+        case 'I':
+            info("modemsim " MODEMSIM_VERSION);
+            break;
+        case 'Q':
+            settings_.quiet = c.number == 1;
+            break;
+        case 'V':
+            settings_.verbose = c.number == 1;
+            break;
+        case 'S':
+            if (c.s_op == AtCommand::SSet) {
+                settings_.s[static_cast<size_t>(c.number)] = static_cast<uint8_t>(c.value);
+            } else if (c.s_op == AtCommand::SQuery) {
+                char value[8];
+                std::snprintf(value, sizeof value, "%03d", settings_.s[static_cast<size_t>(c.number)]);
+                info(value);
+            }
+            break;
+        case 'Z':
+            if (call_up_) {
+                end_call("ATZ");
+            }
+            off_hook_ = false;
+            settings_ = ModemSettings(options_.echo);
+            break;
+        default:
+            break; // B L M X: accepted, nothing to simulate
         }
     }
-    log_event("command " + printable(raw) + " -> OK");
-    link_.send(OK_TEXT);
+    result(Result::Ok, what);
+    update_ringing(now);
 }
 
-std::optional<double> Modem::run_due(double now) {
-    std::optional<double> next;
-    auto consider = [&next](double t) { next = next ? std::min(*next, t) : t; };
-
+void Modem::run_script(double now) {
     // The script starts with the line (with --ring-when-dtr: with DTR,
     // since bytes sent before the program opened the port are lost).
     bool script_ready = up_ && (!options_.ring_when_dtr || !link_.has_line_state() || dtr_);
@@ -133,16 +351,28 @@ std::optional<double> Modem::run_due(double now) {
         script_due_ = now;
     }
     while (script_started_ && script_next_ < options_.script.size() && script_due_ <= now && !hung_up_) {
-        const Step& step = options_.script[script_next_++];
+        const Step& step = options_.script[script_next_];
+        if (step.kind == Step::Online && state_ != State::Online) {
+            break;
+        }
+        if (step.kind == Step::Expect) {
+            size_t at = unmatched_.find(step.bytes);
+            if (at == std::string::npos) {
+                break;
+            }
+            unmatched_.erase(0, at + step.bytes.size());
+            log_event("expected " + printable(step.bytes) + ": came");
+        }
+        ++script_next_;
         switch (step.kind) {
         case Step::Wait:
             script_due_ = now + static_cast<double>(step.wait_ms) / 1000.0;
             break;
         case Step::Send:
-            link_.send(step.bytes);
+            send(step.bytes);
             break;
         case Step::Ring:
-            send_ring();
+            send_ring(now);
             break;
         case Step::Cts:
         case Step::Dsr:
@@ -153,17 +383,62 @@ std::optional<double> Modem::run_due(double now) {
                 log_event("no modem lines on a pty: ignored");
             }
             break;
+        case Step::DialResult:
+            dial_results_ = step.results;
+            dials_ = 0;
+            break;
+        case Step::Online:
+        case Step::Expect:
+            break; // waited for above
+        case Step::RemoteHangup:
+            if (call_up_) {
+                end_call("the far end hung up");
+                result(Result::NoCarrier, "remote hangup");
+            } else {
+                log_event("remote-hangup: no call to end");
+            }
+            break;
         case Step::Hangup:
             link_.hang_up();
             hung_up_ = true;
             break;
         }
     }
+}
+
+std::optional<double> Modem::run_due(double now) {
+    std::optional<double> next;
+    auto consider = [&next](double t) { next = next ? std::min(*next, t) : t; };
+
+    if (state_ == State::Connecting && connect_due_ <= now) {
+        state_ = State::Command;
+        const char* what = dialing_ ? "dial" : "answer";
+        if (connect_outcome_ == Result::Connect) {
+            result(Result::Connect, what);
+            go_online(now);
+        } else {
+            result(connect_outcome_, what);
+        }
+    }
+    if (state_ == State::Online) {
+        if (auto due = escape_.due(settings_.guard_seconds()); due && *due <= now) {
+            escape_to_command();
+        }
+    }
+    run_script(now);
     if (hung_up_) {
         return std::nullopt;
     }
-    if (script_started_ && script_next_ < options_.script.size()) {
+    if (script_started_ && script_next_ < options_.script.size() && script_due_ > now) {
         consider(script_due_);
+    }
+    if (state_ == State::Connecting) {
+        consider(connect_due_);
+    }
+    if (state_ == State::Online) {
+        if (auto due = escape_.due(settings_.guard_seconds())) {
+            consider(*due);
+        }
     }
 
     update_ringing(now);
@@ -175,7 +450,7 @@ std::optional<double> Modem::run_due(double now) {
             send_caller_id();
         }
         if (ring_due <= now) {
-            send_ring();
+            send_ring(now);
             ring_due = start + options_.ring_every * rings_in_spell_;
         }
         update_ringing(now);
@@ -184,6 +459,8 @@ std::optional<double> Modem::run_due(double now) {
             if (options_.caller_id && rings_in_spell_ == 1 && !caller_id_sent_) {
                 consider(cid_due);
             }
+        } else if (state_ == State::Connecting) {
+            consider(connect_due_); // auto-answer began
         }
     }
     return next;

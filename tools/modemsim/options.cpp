@@ -1,9 +1,9 @@
 #include "options.h"
 
+#include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
+#include "script_file.h"
 #include "text_escapes.h"
 
 namespace modemsim {
@@ -17,44 +17,58 @@ const char* usage_text() {
            "  --ring-when-dtr    TCP: ring only while DTR is up\n"
            "  --caller-id        caller-ID lines between the first and second RING\n"
            "  --caller-number N  --caller-name NAME   what the caller-ID lines say\n"
-           "  --script FILE      run a script (wait MS, send TEXT, ring, cts on|off,\n"
-           "                     dsr on|off, hangup)\n"
+           "  --dial-result LIST how dials end: connect, busy, no-carrier, no-dialtone,\n"
+           "                     no-answer; a comma list gives one per dial (default connect)\n"
+           "  --dial-delay S     seconds from ATD or ATA to its result (default 2)\n"
+           "  --connect-rate N   the rate CONNECT reports (default 19200)\n"
+           "  --remote-echo      in data mode the far end sends back what it gets\n"
+           "  --script FILE      run a script (see modemsim(1))\n"
            "  --send TEXT        send TEXT once the line is up (\\r \\n \\xNN escapes)\n"
-           "  --echo             echo commands (as after ATE1; ATE0 turns it off)\n"
+           "  --echo             echo commands from the start (as after ATE1)\n"
            "  --log FILE         log events to FILE instead of stderr\n"
-           "  --exit-after S     exit after S seconds\n";
+           "  --exit-after S     exit after S seconds\n"
+           "  --version          print the version and exit\n";
 }
 
 namespace {
 
-bool to_double(const std::string& text, double& value) {
+const double SECONDS_MAX = 86400.0;
+
+// Seconds as a finite number from 0 (or just above, when zero_ok is
+// false) to a day: anything else is refused, inf and nan included.
+std::string to_seconds(const std::string& name, const std::string& text, bool zero_ok, double& value) {
     char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
-    return !text.empty() && *end == '\0' && value >= 0;
+    double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !std::isfinite(v) || v < 0 || v > SECONDS_MAX || (!zero_ok && v == 0)) {
+        return name + ": \"" + text + "\" is not a number of seconds (" + (zero_ok ? "0" : "more than 0") +
+               " to 86400)";
+    }
+    value = v;
+    return {};
 }
 
-bool to_int(const std::string& text, int& value) {
+std::string to_whole(const std::string& name, const std::string& text, long low, long high, long& value) {
     char* end = nullptr;
     long v = std::strtol(text.c_str(), &end, 10);
-    value = static_cast<int>(v);
-    return !text.empty() && *end == '\0' && v >= 0 && v <= 65535 * 1000L;
+    if (text.empty() || *end != '\0' || v < low || v > high) {
+        return name + ": \"" + text + "\" is not a whole number from " + std::to_string(low) + " to " +
+               std::to_string(high);
+    }
+    value = v;
+    return {};
 }
 
-bool read_file(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    std::ostringstream all;
-    all << in.rdbuf();
-    text = all.str();
-    return true;
+std::string to_port(const std::string& name, const std::string& text, long low, int& port) {
+    long value = 0;
+    std::string error = to_whole(name, text, low, 65535, value);
+    port = static_cast<int>(value);
+    return error;
 }
 
 } // namespace
 
-std::string parse_options(int argc, char** argv, Options& o) {
-    for (int i = 1; i < argc; ++i) {
+Parsed parse_options(int argc, char** argv, Options& o, std::string& error) {
+    for (int i = 1; i < argc && error.empty(); ++i) {
         std::string name = argv[i];
         std::string value;
         bool has_inline = false;
@@ -63,84 +77,117 @@ std::string parse_options(int argc, char** argv, Options& o) {
             name = name.substr(0, eq);
             has_inline = true;
         }
-        auto need_value = [&]() -> bool {
+        // An option that takes no value refuses one given with "=".
+        auto flag = [&](bool& target) {
             if (has_inline) {
-                return true;
+                error = name + " takes no value";
             }
-            if (i + 1 >= argc) {
-                return false;
+            target = true;
+        };
+        auto need_value = [&]() -> bool {
+            if (!has_inline) {
+                if (i + 1 >= argc) {
+                    error = name + " needs a value";
+                    return false;
+                }
+                value = argv[++i];
             }
-            value = argv[++i];
             return true;
         };
-        bool ok = true;
+        auto set_mode = [&](Options::Mode mode) {
+            if (o.mode != Options::NoMode) {
+                error = name + ": choose only one of --pty, --tcp-listen and --tcp-connect";
+            }
+            o.mode = mode;
+        };
+        bool unused = false;
+        long whole = 0;
         if (name == "--pty") {
-            o.mode = Options::Pty;
+            set_mode(Options::Pty);
+            flag(unused);
         } else if (name == "--tcp-listen") {
-            o.mode = Options::TcpListen;
-            ok = need_value() && to_int(value, o.port) && o.port <= 65535;
+            set_mode(Options::TcpListen);
+            if (error.empty() && need_value()) {
+                error = to_port(name, value, 0, o.port);
+            }
         } else if (name == "--tcp-connect") {
-            o.mode = Options::TcpConnect;
-            ok = need_value();
-            size_t colon = value.rfind(':');
-            ok = ok && colon != std::string::npos && colon > 0;
-            if (ok) {
-                o.host = value.substr(0, colon);
-                ok = to_int(value.substr(colon + 1), o.port) && o.port > 0 && o.port <= 65535;
+            set_mode(Options::TcpConnect);
+            if (error.empty() && need_value()) {
+                size_t colon = value.rfind(':');
+                if (colon == std::string::npos || colon == 0) {
+                    error = name + ": \"" + value + "\" is not HOST:PORT";
+                } else {
+                    o.host = value.substr(0, colon);
+                    error = to_port(name, value.substr(colon + 1), 1, o.port);
+                }
             }
         } else if (name == "--ring-every") {
-            ok = need_value() && to_double(value, o.ring_every) && o.ring_every > 0;
+            if (need_value()) error = to_seconds(name, value, false, o.ring_every);
         } else if (name == "--first-ring") {
-            ok = need_value() && to_double(value, o.first_ring);
+            if (need_value()) error = to_seconds(name, value, true, o.first_ring);
         } else if (name == "--rings") {
-            ok = need_value() && to_int(value, o.rings);
+            if (need_value()) error = to_whole(name, value, 0, 1000000, whole);
+            o.rings = static_cast<int>(whole);
         } else if (name == "--no-ring") {
+            flag(unused);
             o.ring = false;
         } else if (name == "--ring-when-dtr") {
-            o.ring_when_dtr = true;
+            flag(o.ring_when_dtr);
         } else if (name == "--caller-id") {
-            o.caller_id = true;
+            flag(o.caller_id);
         } else if (name == "--caller-number") {
-            ok = need_value();
-            o.caller_number = value;
+            if (need_value()) o.caller_number = value;
         } else if (name == "--caller-name") {
-            ok = need_value();
-            o.caller_name = value;
+            if (need_value()) o.caller_name = value;
+        } else if (name == "--dial-result") {
+            if (need_value()) {
+                error = parse_dial_results(value, o.dial_results);
+                error = error.empty() ? error : name + ": " + error;
+            }
+        } else if (name == "--dial-delay") {
+            if (need_value()) error = to_seconds(name, value, true, o.dial_delay);
+        } else if (name == "--connect-rate") {
+            if (need_value()) error = to_whole(name, value, 1, 10000000, o.connect_rate);
+        } else if (name == "--remote-echo") {
+            flag(o.remote_echo);
         } else if (name == "--script") {
             std::string text;
-            if (!need_value() || !read_file(value, text)) {
-                return "cannot read the script " + value;
+            if (need_value()) {
+                error = read_script_file(value, text);
             }
-            std::string error = parse_script(text, o.script);
+            if (error.empty()) {
+                error = parse_script(text, o.script);
+            }
             if (!error.empty()) {
-                return value + ": " + error;
+                error = "--script " + value + ": " + error;
             }
         } else if (name == "--send") {
-            ok = need_value();
-            Step step;
-            step.kind = Step::Send;
-            step.bytes = unescape(value);
-            o.script.push_back(step);
+            if (need_value()) {
+                Step step;
+                step.kind = Step::Send;
+                step.bytes = unescape(value);
+                o.script.push_back(step);
+            }
         } else if (name == "--echo") {
-            o.echo = true;
+            flag(o.echo);
         } else if (name == "--log") {
-            ok = need_value();
-            o.log_path = value;
+            if (need_value()) o.log_path = value;
         } else if (name == "--exit-after") {
-            ok = need_value() && to_double(value, o.exit_after);
+            if (need_value()) error = to_seconds(name, value, true, o.exit_after);
         } else if (name == "--help" || name == "-h") {
-            return "help";
+            flag(unused);
+            if (error.empty()) return Parsed::Help;
+        } else if (name == "--version") {
+            flag(unused);
+            if (error.empty()) return Parsed::Version;
         } else {
-            return "unknown option " + name;
-        }
-        if (!ok) {
-            return "bad or missing value for " + name;
+            error = "unknown option " + name;
         }
     }
-    if (o.mode == Options::NoMode) {
-        return "choose --pty, --tcp-listen or --tcp-connect";
+    if (error.empty() && o.mode == Options::NoMode) {
+        error = "choose --pty, --tcp-listen or --tcp-connect";
     }
-    return {};
+    return error.empty() ? Parsed::Run : Parsed::Mistake;
 }
 
 } // namespace modemsim

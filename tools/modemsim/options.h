@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "result_codes.h"
 #include "script.h"
 
 namespace modemsim {
@@ -22,14 +23,22 @@ struct Options {
     std::string caller_number = "5551234";
     std::string caller_name = "MODEM SIMULATOR";
 
+    std::vector<Result> dial_results{Result::Connect}; // one per dial, the last repeating
+    double dial_delay = 2.0;    // seconds from ATD or ATA to its result
+    long connect_rate = 19200;  // the rate CONNECT reports
+    bool remote_echo = false;   // the far end sends back what it gets
+
     std::vector<Step> script;   // --script FILE and --send TEXT, in order
     bool echo = false;          // start with command echo on (as after ATE1)
     std::string log_path;       // empty: stderr
     double exit_after = 0.0;    // 0: run until a signal (or the peer closes)
 };
 
-// Returns an empty string, or what is wrong with the command line.
-std::string parse_options(int argc, char** argv, Options& options);
+// What parse_options found: go on, print the help or the version, or a
+// mistake (its message in `error`).
+enum class Parsed { Run, Help, Version, Mistake };
+
+Parsed parse_options(int argc, char** argv, Options& options, std::string& error);
 const char* usage_text();
 
 } // namespace modemsim

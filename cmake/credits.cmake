@@ -1,0 +1,16 @@
+# Who makes TOLLSPOT and where problems go: the banner every run prints
+# first (the same on every platform), and the package's maintainer field.
+set(TOLLSPOT_AUTHORS "the TOLLSPOT authors")
+set(TOLLSPOT_CONTACT "tollspot@example.org")
+set(TOLLSPOT_BANNER "TOLLSPOT -- ${PROJECT_VERSION} by ${TOLLSPOT_AUTHORS}; report bugs to ${TOLLSPOT_CONTACT}")
+
+# One line on an 80-column DOS screen, without wrapping.
+string(LENGTH "${TOLLSPOT_BANNER}" banner_length)
+if(banner_length GREATER 79)
+  message(FATAL_ERROR "The banner is ${banner_length} characters; at most 79 fit a line")
+endif()
+configure_file(${CMAKE_CURRENT_LIST_DIR}/../app/banner.h.in
+  ${PROJECT_BINARY_DIR}/generated/app/banner.h @ONLY)
+# For every target below the top level that compiles the core (the
+# libraries of each platform, the benchmarks' own copies).
+include_directories(${PROJECT_BINARY_DIR}/generated)
