@@ -132,7 +132,7 @@ std::string ComLine::open(const std::string& device, uint16_t divisor, uint8_t l
 
 void ComLine::close() {
     release();
-    posix_lock::release_uucp_lock(uucp_);
+    uucp_.paths.clear(); // the files went with release()
     queue_.clear();
 }
 

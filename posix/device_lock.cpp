@@ -278,12 +278,29 @@ std::string take_uucp_lock(const std::vector<std::string>& names, UucpLock& lock
     return reason;
 }
 
+// Whether the lock file at `path` holds `pid`: opened without following
+// a link or blocking, a regular file only. Allocates nothing.
+static bool lock_holds(const std::string& path, pid_t pid) {
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat st{};
+    char text[64];
+    ssize_t n = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? read(fd, text, sizeof text) : -1;
+    close(fd);
+    if (n < 0) {
+        return false;
+    }
+    LockOwner owner = parse_lock_text(text, static_cast<size_t>(n));
+    return owner.text == LockText::PID && owner.pid == pid;
+}
+
 void remove_uucp_lock_files(const UucpLock& lock) {
-    // Nothing here allocates on the way of a lock that is ours, so that a
-    // signal handler may call it.
+    // Nothing here allocates, so that a signal handler may call it.
+    pid_t ours = getpid();
     for (const std::string& path : lock.paths) {
-        LockState state = examine_lock(path);
-        if (state.kind == LockState::LIVE && state.pid == getpid()) {
+        if (lock_holds(path, ours)) {
             unlink(path.c_str());
         }
     }
