@@ -50,16 +50,9 @@ model::Uart8250* PcBoard::uart_for_base(uint16_t base) {
     return nullptr;
 }
 
-void PcBoard::before_access() {
-    if (!settling_) {
-        watcher_->before_access();
-    }
-}
-
 // --- ports -------------------------------------------------------------------
 
 uint8_t PcBoard::port_read(uint16_t port) {
-    before_access();
     settle();
     watcher_->before_read(port);
     uint8_t value = 0xFF; // nothing answers: the bus floats high
@@ -73,7 +66,6 @@ uint8_t PcBoard::port_read(uint16_t port) {
 }
 
 void PcBoard::port_write(uint16_t port, uint8_t value) {
-    before_access();
     // Told first, so that what the write sets off comes after it.
     watcher_->before_write(port, value);
     if (Slot* s = slot_at(port)) {
@@ -97,7 +89,6 @@ void PcBoard::interrupts_on() {
     interrupt_flag_ = true;
     // Inside a handler this changes nothing until its return, as an STI
     // just before IRET: settle() is already running further up.
-    before_access();
     settle();
 }
 

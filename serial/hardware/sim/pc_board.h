@@ -36,9 +36,6 @@ struct UartSlot {
 class BoardWatcher {
 public:
     virtual ~BoardWatcher() = default;
-    // The program is about to touch the board (never called while a
-    // handler runs): the line side may take in what has arrived.
-    virtual void before_access() {}
     virtual void before_read(uint16_t /*port*/) {}
     virtual void after_read(uint16_t /*port*/, uint8_t /*value*/) {}
     virtual void before_write(uint16_t /*port*/, uint8_t /*value*/) {}
@@ -107,7 +104,6 @@ private:
     Slot* slot_at(uint16_t port);
     void irq_changed(uint8_t irq);
     void take_interrupt(int irq);
-    void before_access();
 
     std::vector<Slot> slots_;
     uint16_t bios_com_[2];
