@@ -1,12 +1,13 @@
 // The 7-second wait for RING, with the space bar to cut it short and any
 // other key to abort the callout.
 #include "app/tollspot.h"
+#include "platform/calendar.h"
 #include "platform/console.h"
 #include "platform/services.h"
 #include "trace/trace.h"
 
 static const char RING_TEXT[] = "RING";
-static const uint32_t WAIT_SECONDS = 7;
+static const int32_t WAIT_SECONDS = 7;
 static const uint8_t SPACE_BAR = 0x20;
 
 // Both key ways out: the port is closed and the traces freed before the
@@ -22,22 +23,13 @@ static int16_t leave_by_key() {
     return STATUS_KEY_ABORT;
 }
 
-// Whether the calendar clock has reached `deadline`. The clock is a
-// signed 32-bit count that wraps (in January 2038 on Linux): compared as
-// the signed distance between the two readings, modulo 2^32, the
-// comparison holds across the wrap and never overflows.
-static int16_t deadline_reached(uint32_t deadline) {
-    uint32_t now = static_cast<uint32_t>(platform_calendar_seconds());
-    return (now - deadline) < 0x80000000u;
-}
-
 int16_t ring_wait(int16_t com_port) {
     con_printf("Waiting 7 seconds for RING from modem.  Hit space bar to\n");
     con_printf("hurry up or press any other key to abort next operation.\n");
     (void)trace_add(RING_TEXT);
-    uint32_t deadline = static_cast<uint32_t>(platform_calendar_seconds()) + WAIT_SECONDS;
+    uint32_t deadline = calendar_deadline(WAIT_SECONDS);
     for (;;) {
-        if (deadline_reached(deadline)) {
+        if (calendar_reached(deadline)) {
             con_printf("Nothing detected; exiting with errorlevel 0.\n");
             trace_clear();
             serial_close(0);

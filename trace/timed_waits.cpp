@@ -1,5 +1,6 @@
 // Waits with a time limit: a plain delay on the calendar clock, and waits
 // for received bytes and watched texts on the tick clock.
+#include "platform/calendar.h"
 #include "platform/console.h"
 #include "platform/services.h"
 #include "serial/serial.h"
@@ -14,13 +15,9 @@ static int16_t time_passed(int32_t deadline) {
     return platform_ticks() > deadline;
 }
 
-// The calendar clock wraps (a signed 32-bit count of seconds): readings
-// are compared by their signed distance modulo 2^32, which holds across
-// the wrap and never overflows.
 void wait_seconds(int16_t seconds) {
-    uint32_t deadline = static_cast<uint32_t>(platform_calendar_seconds()) +
-                        static_cast<uint32_t>(static_cast<int32_t>(seconds)) + 1u;
-    while (static_cast<uint32_t>(platform_calendar_seconds()) - deadline >= 0x80000000u) {
+    uint32_t deadline = calendar_deadline(static_cast<int32_t>(seconds) + 1);
+    while (!calendar_reached(deadline)) {
     }
 }
 
