@@ -71,7 +71,7 @@ private:
     size_t pump_lines();
     size_t budget();
     model::Uart8250& uart(size_t index) { return board_.uart_at(index); }
-    int index_of_register(uint16_t port, uint8_t reg) const;
+    int uart_register(uint16_t port, uint8_t& reg) const;
     bool handler_on_vector(size_t index) const;
     void close_if_released(size_t index);
     void open_line(size_t index);
@@ -85,10 +85,12 @@ TtyBoard& tty_board() {
     return *the_board;
 }
 
-// The UART whose register `reg` is at `port`, or -1.
-int TtyBoard::index_of_register(uint16_t port, uint8_t reg) const {
+// The UART that decodes `port`, and the register there; -1 for none.
+int TtyBoard::uart_register(uint16_t port, uint8_t& reg) const {
     for (size_t i = 0; i < 2; ++i) {
-        if (port == board_.slot(i).base + reg) {
+        uint16_t base = board_.slot(i).base;
+        if (port >= base && port < base + UART_REGISTER_COUNT) {
+            reg = static_cast<uint8_t>(port - base);
             return static_cast<int>(i);
         }
     }
@@ -100,15 +102,8 @@ bool TtyBoard::handler_on_vector(size_t index) const {
 }
 
 void TtyBoard::before_read(uint16_t port) {
-    int index = -1;
     uint8_t reg = 0;
-    for (size_t i = 0; i < 2; ++i) {
-        uint16_t base = board_.slot(i).base;
-        if (port >= base && port < base + 8) {
-            index = static_cast<int>(i);
-            reg = static_cast<uint8_t>(port - base);
-        }
-    }
+    int index = uart_register(port, reg);
     if (index < 0 || board_.busy()) {
         return; // not a UART, or a handler reads (the board serves the line side around it)
     }
@@ -128,8 +123,9 @@ void TtyBoard::before_read(uint16_t port) {
 }
 
 void TtyBoard::after_write(uint16_t port, uint8_t) {
-    int index = index_of_register(port, UART_MCR);
-    if (index >= 0) {
+    uint8_t reg = 0;
+    int index = uart_register(port, reg);
+    if (index >= 0 && reg == UART_MCR) {
         close_if_released(static_cast<size_t>(index));
     }
 }
