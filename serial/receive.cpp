@@ -40,13 +40,12 @@ void serial_reset_overflows() {
     rx_overflows_reported = 0;
 }
 
-// One pending report, if any. One at most, so that a caller's loop comes
-// round after a single line of output however fast bytes arrive.
+// One report of those pending (the caller has seen that one is): one at
+// most a call, so that a caller's loop comes round after a single line of
+// output however fast bytes arrive. Out of line: it is seldom needed.
 __attribute__((noinline)) static void report_one_overflow() {
-    if (rx_overflows_reported != rx_overflows) {
-        rx_overflows_reported = static_cast<uint16_t>(rx_overflows_reported + 1u);
-        con_printf("Buffer overflow in serial!%s\n", BELL);
-    }
+    rx_overflows_reported = static_cast<uint16_t>(rx_overflows_reported + 1u);
+    con_printf("Buffer overflow in serial!%s\n", BELL);
 }
 
 void serial_report_overflows() {
