@@ -73,7 +73,7 @@ void KeyDecoder::push(uint8_t code) {
 }
 
 void KeyDecoder::emit_key(uint8_t scan_code) {
-    if (codes_.size() + 2 <= MAX_CODES) {
+    if (has_room()) {
         codes_.push_back(0);
         codes_.push_back(scan_code);
     }

@@ -80,14 +80,20 @@ void on_stop(int) {
 
 // Installs `handler` for the ending signals; with `only_defaults`, only
 // for those still at their default action.
+sigset_t ending_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int number : ENDING_SIGNALS) {
+        sigaddset(&set, number);
+    }
+    return set;
+}
+
 void install(void (*handler)(int), bool only_defaults) {
     open_wake_pipe();
     struct sigaction action{};
     action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    for (int number : ENDING_SIGNALS) {
-        sigaddset(&action.sa_mask, number); // one handler at a time
-    }
+    action.sa_mask = ending_signals(); // one handler at a time
     action.sa_flags = 0; // no SA_RESTART: a wait or a write ends at once
     for (int number : ENDING_SIGNALS) {
         struct sigaction old{};
@@ -113,11 +119,7 @@ void signals_install_for_library() {
 }
 
 void signals_hold(sigset_t& before) {
-    sigset_t ending;
-    sigemptyset(&ending);
-    for (int number : ENDING_SIGNALS) {
-        sigaddset(&ending, number);
-    }
+    sigset_t ending = ending_signals();
     sigprocmask(SIG_BLOCK, &ending, &before);
 }
 
