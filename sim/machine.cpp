@@ -2,6 +2,7 @@
 // its line side, the keyboard, the console, the clocks and the timeline.
 #include "sim/machine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -22,19 +23,9 @@ hw_vector bios_vector(uint8_t number) {
     return model::VectorTable::bios_value(number);
 }
 
-namespace {
-std::vector<board::UartSlot> slots_of(const Config& config) {
-    std::vector<board::UartSlot> slots;
-    for (const UartSlot& s : config.uarts) {
-        slots.push_back(board::UartSlot{s.base, s.irq});
-    }
-    return slots;
-}
-} // namespace
-
 Machine::Machine(const Config& config)
     : config_(config),
-      board_(slots_of(config), config.pic_mask, config.bios_com1, config.bios_com2) {
+      board_(config.uarts, config.pic_mask, config.bios_com1, config.bios_com2) {
     for (size_t i = 0; i < board_.uart_count(); ++i) {
         std::vector<uint8_t>& sent = transmitted_[board_.slot(i).base];
         model::LineSide side;
@@ -146,16 +137,11 @@ void Machine::receive_now(const std::string& bytes, uint16_t base) {
 }
 
 void Machine::request_break_at(int64_t at_us) {
-    breaks_.push_back(at_us);
+    break_at_us_ = std::min(break_at_us_, at_us);
 }
 
-bool Machine::break_requested() {
-    for (int64_t at : breaks_) {
-        if (at <= now_us_) {
-            return true;
-        }
-    }
-    return false;
+bool Machine::break_requested() const {
+    return now_us_ >= break_at_us_;
 }
 
 void Machine::key_now(std::vector<uint8_t> codes) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -49,7 +50,7 @@ public:
     void key_now(std::vector<uint8_t> codes);
     void request_break_at(int64_t at_us);
     size_t keys_waiting() const { return typed_.size(); }
-    bool break_requested();
+    bool break_requested() const;
     void on_port_read(std::function<void(uint16_t)> hook) { read_hook_ = std::move(hook); }
     void on_port_write(std::function<void(uint16_t, uint8_t)> hook) {
         write_hook_ = std::move(hook);
@@ -91,7 +92,8 @@ private:
     int64_t now_us_ = 0;
     std::multimap<int64_t, Scheduled> script_; // equal times keep their order
     std::deque<uint8_t> typed_;
-    std::vector<int64_t> breaks_; // times at which a break is asked for
+    // From this virtual time on a break is asked for.
+    int64_t break_at_us_ = std::numeric_limits<int64_t>::max();
     std::function<void(uint16_t)> read_hook_;
     std::function<void(uint16_t, uint8_t)> write_hook_;
     std::vector<int32_t> tick_readings_;

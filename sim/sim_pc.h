@@ -25,6 +25,7 @@
 
 #include "serial/hardware/hal.h"
 #include "serial/hardware/model/uart_8250.h"
+#include "serial/hardware/sim/pc_board.h"
 
 namespace sim {
 
@@ -51,10 +52,7 @@ struct Event {
     int64_t time_us = 0;             // virtual time
 };
 
-struct UartSlot {
-    uint16_t base;
-    uint8_t irq;
-};
+using board::UartSlot; // a UART at its base, on its IRQ line
 
 struct Config {
     std::vector<UartSlot> uarts{{0x3F8, 4}, {0x2F8, 3}};
