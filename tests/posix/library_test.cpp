@@ -4,7 +4,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -203,24 +202,13 @@ protected:
         close(err[1]);
         stderr_fd = err[0];
         fcntl(stderr_fd, F_SETFL, O_NONBLOCK);
-        ASSERT_TRUE(until([&] { return !lock_files().empty(); })) << "the client took its lock";
-    }
-
-    // Polls `holds` until it does, with a hang guard.
-    template <typename Condition> static bool until(Condition holds) {
-        for (int i = 0; i < 6000; ++i) { // 60 s hang guard
-            if (holds()) {
-                return true;
-            }
-            poll(nullptr, 0, 10);
-        }
-        return false;
+        ASSERT_TRUE(poll_until([&] { return !lock_files().empty(); })) << "the client took its lock";
     }
 
     // The client's exit status (-1 unless it exited), once it has ended.
     int wait_for_end() {
         int status = 0;
-        bool ended = until([&] { return waitpid(child, &status, WNOHANG) == child; });
+        bool ended = poll_until([&] { return waitpid(child, &status, WNOHANG) == child; });
         child = -1;
         return ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }

@@ -97,12 +97,16 @@ std::string ModemSimProcess::log() const {
     return read_whole_file(log_path_);
 }
 
-bool ModemSimProcess::wait_log(const std::string& text) const {
+bool poll_until(const std::function<bool()>& holds) {
     for (int waited = 0; waited < HANG_GUARD_MS; waited += 10) {
-        if (log().find(text) != std::string::npos) {
+        if (holds()) {
             return true;
         }
         usleep(10 * 1000);
     }
     return false;
+}
+
+bool ModemSimProcess::wait_log(const std::string& text) const {
+    return poll_until([&] { return log().find(text) != std::string::npos; });
 }

@@ -3,8 +3,13 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
+
+// Checks `holds` every 10 ms until it does (true), or a hang guard of 30 s
+// runs out (false).
+bool poll_until(const std::function<bool()>& holds);
 
 class ModemSimProcess {
 public:
