@@ -1,7 +1,7 @@
 // The command's entry: banner, argument check, port settings, open, wait.
 #include "app/banner.h"
 #include "app/tollspot.h"
-#include "platform/console.h"
+#include "common/console.h"
 
 static const LineSettings INITIAL_SETTINGS = {1, 2400, PARITY_NONE, 8, 1};
 LineSettings line_settings = INITIAL_SETTINGS;

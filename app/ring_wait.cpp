@@ -1,8 +1,8 @@
 // The 7-second wait for RING, with the space bar to cut it short and any
 // other key to abort the callout.
 #include "app/tollspot.h"
-#include "platform/calendar.h"
-#include "platform/console.h"
+#include "common/calendar.h"
+#include "common/console.h"
 #include "platform/services.h"
 #include "trace/trace.h"
 

@@ -20,9 +20,8 @@ set(TOLLSPOT_CORE_FILES
   trace/trace_match.cpp
   trace/timed_waits.cpp
   log/log.cpp
-  platform/console.cpp
-  platform/text.cpp
-  platform/command_line.cpp
+  common/console.cpp
+  common/text.cpp
 )
 function(tollspot_source_paths out)
   set(paths "")

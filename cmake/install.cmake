@@ -5,12 +5,12 @@
 # and include "serial/serial.h", "trace/trace.h", "log/log.h".
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
-# (tollspot_linux, the target clients link, is defined in posix/CMakeLists.txt.)
+# (tollspot_linux, the target clients link, is defined in linux/CMakeLists.txt.)
 
 install(TARGETS tollspot RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/docs/tollspot.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-install(TARGETS tollspot_core tollspot_rx_ring posix_platform pc_board uart_model host_services
+install(TARGETS tollspot_core tollspot_rx_ring linux_platform pc_board uart_model host_services
     tollspot_linux
   EXPORT tollspotTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
@@ -25,9 +25,9 @@ foreach(header
     trace/trace.h
     log/log.h
     platform/services.h
-    platform/console.h
-    platform/text.h
-    posix/com_device.h)
+    common/console.h
+    common/text.h
+    linux/line/com_device.h)
   get_filename_component(dir ${header} DIRECTORY)
   install(FILES ${PROJECT_SOURCE_DIR}/${header}
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tollspot/${dir})

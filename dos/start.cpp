@@ -3,7 +3,7 @@
 // handlers, then the exit status through int 21h AH=4Ch.
 #include "dos/dos_calls.h"
 #include "dos/dos_platform.h"
-#include "platform/command_line.h"
+#include "dos/command_line.h"
 
 extern "C" {
 extern uint8_t __bss_end[];

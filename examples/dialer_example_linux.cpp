@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "examples/dialer_example.h"
-#include "posix/com_device.h"
+#include "linux/line/com_device.h"
 
 int main(int argc, char** argv) {
     const char* log_path = "DIALER.LOG";

@@ -2,9 +2,9 @@
 // within every message, so no log file is open between calls.
 #include "log/log.h"
 
-#include "platform/console.h"
+#include "common/console.h"
 #include "platform/services.h"
-#include "platform/text.h"
+#include "common/text.h"
 
 int16_t log_file_level = 0;
 int16_t log_screen_level = 1;

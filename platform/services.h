@@ -1,5 +1,5 @@
 // Platform services the portable core needs. Each platform (sim/, dos/,
-// posix/) implements these; the core never reaches the system otherwise.
+// linux/) implements these; the core never reaches the system otherwise.
 #pragma once
 
 #include <stddef.h>

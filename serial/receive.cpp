@@ -1,5 +1,5 @@
 // The receive interrupt handler and the ring buffer it fills.
-#include "platform/console.h"
+#include "common/console.h"
 #include "serial/serial.h"
 #include "serial/uart_access.h"
 

@@ -1,5 +1,5 @@
 // Polled transmit with CTS handshake, and the modem status queries.
-#include "platform/console.h"
+#include "common/console.h"
 #include "serial/serial.h"
 #include "serial/uart_access.h"
 

@@ -1,5 +1,5 @@
 // Inside the simulated PC: the state behind sim_pc.h. The PC board is the
-// shared model (serial/hardware/sim/pc_board.h); the machine adds its line
+// shared model (serial/hardware/board/pc_board.h); the machine adds its line
 // side (a script on virtual time), the keyboard, the console, the clocks
 // and the timeline of everything the program does.
 #pragma once
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "serial/hardware/sim/pc_board.h"
+#include "serial/hardware/board/pc_board.h"
 #include "sim/sim_pc.h"
 
 namespace sim {

@@ -1,6 +1,6 @@
 // The simulated PC behind the sim build: the shared PC board (two 8250s,
 // an 8259, the processor's interrupt flag, a vector table, the BIOS
-// table; serial/hardware/sim/pc_board.h), virtual
+// table; serial/hardware/board/pc_board.h), virtual
 // clocks, a scripted keyboard, a captured console and a heap that can be
 // made to run out. Deterministic: virtual time advances by a fixed step
 // at every clock reading, so a 7-second wait takes milliseconds of real
@@ -25,7 +25,7 @@
 
 #include "serial/hardware/hal.h"
 #include "serial/hardware/model/uart_8250.h"
-#include "serial/hardware/sim/pc_board.h"
+#include "serial/hardware/board/pc_board.h"
 
 namespace sim {
 

@@ -1,7 +1,7 @@
 // Waits with a time limit: a plain delay on the calendar clock, and waits
 // for received bytes and watched texts on the tick clock.
-#include "platform/calendar.h"
-#include "platform/console.h"
+#include "common/calendar.h"
+#include "common/console.h"
 #include "platform/services.h"
 #include "serial/serial.h"
 #include "trace/trace.h"

@@ -2,9 +2,9 @@
 // Matching is trace_match.cpp's.
 #include "trace/trace.h"
 
-#include "platform/console.h"
+#include "common/console.h"
 #include "platform/services.h"
-#include "platform/text.h"
+#include "common/text.h"
 #include "trace/trace_index.h"
 
 TraceNode* trace_head = nullptr;

@@ -12,7 +12,7 @@
 // since the last character (they stand at the front of the list) and, for
 // the others, looks only where the character just written stands in their
 // texts: the index gives, for each character value, those places.
-#include "platform/text.h"
+#include "common/text.h"
 #include "trace/trace.h"
 #include "trace/trace_index.h"
 

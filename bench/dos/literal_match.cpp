@@ -1,6 +1,6 @@
 // The matcher as its plain algorithm has it, for RXBENCH's comparison
 // build: every trace searched for in both windows on every character.
-#include "platform/text.h"
+#include "common/text.h"
 #include "trace/trace.h"
 #include "trace/trace_index.h"
 

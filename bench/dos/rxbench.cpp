@@ -12,7 +12,7 @@
 //   the bytes mod 65536, T timer ticks from the first byte to the last.
 #include "dos/dos_calls.h"
 #include "dos/dos_platform.h"
-#include "platform/console.h"
+#include "common/console.h"
 #include "platform/services.h"
 #include "serial/serial.h"
 #include "trace/trace.h"

@@ -9,9 +9,9 @@
 // and exits 0, or 1 when VECTORS.SAV cannot be read.
 #include "dos/dos_calls.h"
 #include "dos/dos_platform.h"
-#include "platform/console.h"
+#include "common/console.h"
 #include "platform/services.h"
-#include "platform/text.h"
+#include "common/text.h"
 #include "serial/hardware/hal.h"
 #include "serial/hardware/registers.h"
 

@@ -2,7 +2,7 @@
 // DOSBox. Prints its own path and its argument words, one a line in
 // brackets, and exits with the number of words.
 #include "dos/dos_platform.h"
-#include "platform/console.h"
+#include "common/console.h"
 
 int16_t dos_program(int16_t argc, char** argv) {
     con_printf("Hello from DOS.\n[%s]\n", argv[0]);

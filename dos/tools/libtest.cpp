@@ -24,7 +24,7 @@
 #include "dos/dos_calls.h"
 #include "dos/dos_platform.h"
 #include "log/log.h"
-#include "platform/console.h"
+#include "common/console.h"
 #include "platform/services.h"
 #include "serial/serial.h"
 #include "trace/trace.h"

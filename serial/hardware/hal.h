@@ -3,7 +3,7 @@
 // Each platform implements it in its own folder, chosen at link time:
 //   sim/    the simulated PC (serial/hardware/model), its line side a script
 //   dos/    real in/out, cli/sti and DOS vector services
-//   posix/  the same PC model, its line side a real tty
+//   linux/  the same PC model, its line side a real tty
 #pragma once
 
 #include <stdint.h>

@@ -1,0 +1,21 @@
+// The hardware layer's side of linux/line/com_device.h: the device it opens
+// for COMn, and the rule for bare names.
+#pragma once
+
+#include <string>
+
+namespace posix_hw {
+
+struct ComDevice {
+    std::string path;    // empty: no device, see `why_none`
+    std::string why_none;
+};
+
+// The device of COM1 or COM2 as the client, the environment or the
+// default names it.
+ComDevice com_device(int com);
+
+// "ttyS1" -> "/dev/ttyS1"; "/dev/ttyS1", "./pty" and "../pty" as they are.
+std::string device_path(const std::string& name);
+
+} // namespace posix_hw

@@ -1,0 +1,297 @@
+#include "linux/line/com_line.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "linux/line/line_settings.h"
+#include "linux/line/termios2.h"
+#include "serial/hardware/registers.h"
+
+namespace posix_hw {
+
+namespace {
+
+// How long a transmitted byte may wait for room in the device's output
+// buffer before it is dropped (a stuck line must not hang the program).
+const int WRITE_WAIT_MS = 2000;
+
+bool no_such_line(int error) {
+    return error == ENOTTY || error == EINVAL;
+}
+
+// The controlling terminal's device number (field 7 of /proc/self/stat,
+// after the name in parentheses), or 0 when the process has none.
+dev_t controlling_terminal() {
+    char text[1024];
+    int fd = ::open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
+    ssize_t n = fd >= 0 ? ::read(fd, text, sizeof text - 1) : -1;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    if (n <= 0) {
+        return 0;
+    }
+    text[n] = '\0';
+    const char* field = std::strrchr(text, ')');
+    // state, parent, process group, session, then the terminal
+    for (int skip = 0; field != nullptr && skip < 5; ++skip) {
+        field = std::strchr(field + 1, ' ');
+    }
+    if (field == nullptr) {
+        return 0;
+    }
+    unsigned long tty_nr = std::strtoul(field + 1, nullptr, 10);
+    if (tty_nr == 0) {
+        return 0;
+    }
+    unsigned major_number = (tty_nr >> 8) & 0xFFF;
+    unsigned minor_number = (tty_nr & 0xFF) | ((tty_nr >> 12) & 0xFFF00);
+    return makedev(major_number, minor_number);
+}
+
+// Whether `fd` is the terminal this program runs on: /dev/tty, the
+// controlling terminal by its own name, or the terminal of a standard
+// descriptor. Driving it as a modem line would leave the user's terminal
+// raw at the line's rate.
+bool is_own_terminal(int fd) {
+    struct stat line{};
+    if (fstat(fd, &line) != 0 || !S_ISCHR(line.st_mode)) {
+        return false;
+    }
+    if (line.st_rdev == makedev(5, 0) || line.st_rdev == controlling_terminal()) {
+        return true;
+    }
+    for (int standard = 0; standard <= 2; ++standard) {
+        struct stat s{};
+        if (isatty(standard) && fstat(standard, &s) == 0 && s.st_rdev == line.st_rdev) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+ComLine::~ComLine() {
+    close();
+}
+
+std::string ComLine::open(const std::string& device, uint16_t divisor, uint8_t line_control) {
+    // Locks and opening go by the real path, so that /dev/modem and
+    // /dev/ttyUSB0 are one line to us and to our peers.
+    char* resolved = realpath(device.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return std::strerror(errno);
+    }
+    std::string real = resolved;
+    free(resolved);
+    std::string reason = posix_lock::take_uucp_lock(posix_lock::lock_names_for(device, real), uucp_);
+    if (!reason.empty()) {
+        return reason;
+    }
+    int fd = ::open(real.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        posix_lock::release_uucp_lock(uucp_);
+        return reason;
+    }
+    if (tcgetattr(fd, &saved_) != 0) {
+        reason = errno == ENOTTY ? "not a terminal" : std::strerror(errno);
+    } else if (is_own_terminal(fd)) {
+        reason = "the terminal this program runs on, not a modem line";
+    } else {
+        reason = posix_lock::take_flock(fd);
+    }
+    if (!reason.empty()) {
+        ::close(fd);
+        posix_lock::release_uucp_lock(uucp_);
+        return reason;
+    }
+    // The rate as the kernel has it: a rate set with BOTHER is not in
+    // saved_'s speed bits.
+    saved_rate_ = 0;
+    posix_hw::termios2_rate(fd, saved_rate_);
+    fd_ = fd;
+    device_ = device;
+    gone_ = false;
+    has_lines_ = true;
+    lines_known_ = false;
+    queue_.clear();
+    apply_settings(divisor, line_control);
+    return {};
+}
+
+void ComLine::close() {
+    release();
+    uucp_.paths.clear(); // the files went with release()
+    queue_.clear();
+}
+
+void ComLine::release() {
+    if (fd_ < 0) {
+        return;
+    }
+    if (saved_rate_ == 0 || set_line_settings(fd_, saved_, saved_rate_) != 0) {
+        tcsetattr(fd_, TCSANOW, &saved_);
+    }
+    ::close(fd_); // also gives up the flock
+    fd_ = -1;
+    posix_lock::remove_uucp_lock_files(uucp_);
+}
+
+void ComLine::hang_up() {
+    if (fd_ < 0 || gone_ || !has_lines_) {
+        return;
+    }
+    int dtr = TIOCM_DTR, rts = TIOCM_RTS;
+    ioctl(fd_, TIOCMBIC, &dtr);
+    ioctl(fd_, TIOCMBIS, &rts);
+}
+
+void ComLine::mark_gone() {
+    if (gone_) {
+        return;
+    }
+    gone_ = true;
+    // Said at once, so that a wait that goes on to its time-out does not
+    // pass for a check that was made.
+    std::string line = std::string(program_invocation_short_name) + ": " + device_ +
+                       ": the line went away; nothing more can be received\n";
+    (void)!::write(2, line.data(), line.size());
+}
+
+void ComLine::apply_settings(uint16_t divisor, uint8_t line_control) {
+    if (fd_ < 0 || gone_) {
+        return;
+    }
+    termios t = termios_for(saved_, divisor, line_control);
+    uint32_t rate = divisor_rate(divisor);
+    if (line_has_settings(fd_, t, rate)) {
+        return;
+    }
+    set_line_settings(fd_, t, rate);
+    // Applying termios can change DTR and RTS: put ours back.
+    set_lines();
+}
+
+void ComLine::apply_modem_control(uint8_t modem_control) {
+    bool dtr = (modem_control & MCR_DTR) != 0;
+    bool rts = (modem_control & MCR_RTS) != 0;
+    bool changed = !lines_known_ || dtr != dtr_ || rts != rts_;
+    dtr_ = dtr;
+    rts_ = rts;
+    lines_known_ = true;
+    if (changed) {
+        set_lines();
+    }
+}
+
+void ComLine::set_lines() {
+    // Until the driver writes modem control, the lines stay as the open
+    // left them.
+    if (fd_ < 0 || gone_ || !has_lines_ || !lines_known_) {
+        return;
+    }
+    int up = (dtr_ ? TIOCM_DTR : 0) | (rts_ ? TIOCM_RTS : 0);
+    int down = (dtr_ ? 0 : TIOCM_DTR) | (rts_ ? 0 : TIOCM_RTS);
+    if ((up != 0 && ioctl(fd_, TIOCMBIS, &up) != 0) || (down != 0 && ioctl(fd_, TIOCMBIC, &down) != 0)) {
+        if (no_such_line(errno)) {
+            has_lines_ = false;
+        }
+    }
+}
+
+ModemInputs ComLine::modem_inputs() {
+    if (fd_ < 0 || gone_) {
+        return ModemInputs{false, false, false, false};
+    }
+    if (has_lines_) {
+        int bits = 0;
+        if (ioctl(fd_, TIOCMGET, &bits) == 0) {
+            return ModemInputs{(bits & TIOCM_CTS) != 0, (bits & TIOCM_DSR) != 0, (bits & TIOCM_RI) != 0,
+                               (bits & TIOCM_CD) != 0};
+        }
+        if (no_such_line(errno)) {
+            has_lines_ = false;
+        } else if (errno == EIO || errno == ENXIO) {
+            mark_gone();
+            return ModemInputs{false, false, false, false};
+        }
+    }
+    // No modem lines (a pty): a modem that is on and has no call.
+    return ModemInputs{true, true, false, false};
+}
+
+void ComLine::write_byte(uint8_t byte) {
+    if (fd_ < 0 || gone_) {
+        return;
+    }
+    int waited_ms = 0;
+    for (;;) {
+        ssize_t n = ::write(fd_, &byte, 1);
+        if (n == 1) {
+            return;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0 && errno == EAGAIN && waited_ms < WRITE_WAIT_MS) {
+            pollfd p{fd_, POLLOUT, 0};
+            poll(&p, 1, 10);
+            waited_ms += 10;
+            continue;
+        }
+        if (n < 0 && (errno == EIO || errno == ENXIO)) {
+            mark_gone();
+        }
+        return; // dropped: the line is stuck or gone
+    }
+}
+
+uint8_t ComLine::take_queued() {
+    uint8_t byte = queue_.front();
+    queue_.pop_front();
+    return byte;
+}
+
+size_t ComLine::read_available(size_t budget) {
+    if (fd_ < 0 || gone_) {
+        return 0;
+    }
+    size_t taken = 0;
+    uint8_t buffer[4096];
+    while (taken < budget) {
+        size_t want = std::min(sizeof buffer, budget - taken);
+        ssize_t n = ::read(fd_, buffer, want);
+        if (n > 0) {
+            queue_.insert(queue_.end(), buffer, buffer + n);
+            taken += static_cast<size_t>(n);
+            if (static_cast<size_t>(n) < want) {
+                return taken; // all there was
+            }
+            continue;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0 && errno == EAGAIN) {
+            return taken;
+        }
+        // End of file, EIO, ENXIO: the device went away (a USB modem
+        // unplugged, the far end of a pty closed). Stop reading from it.
+        mark_gone();
+        return taken;
+    }
+    return taken;
+}
+
+} // namespace posix_hw

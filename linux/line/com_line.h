@@ -1,0 +1,80 @@
+// One serial device behind a UART: opened with its locks, set up through
+// termios, its modem lines driven and read, received bytes taken from the
+// device only as far as the program has room for them (the rest waits in
+// the kernel: a pty holds its writer back, a serial driver buffers), and
+// everything given back on close. A device that goes away while open is
+// reported once on stderr, naming it.
+#pragma once
+
+#include <termios.h>
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "linux/locks/device_lock.h"
+
+namespace posix_hw {
+
+struct ModemInputs {
+    bool cts, dsr, ri, dcd;
+};
+
+class ComLine {
+public:
+    ComLine() = default;
+    ~ComLine();
+    ComLine(const ComLine&) = delete;
+    ComLine& operator=(const ComLine&) = delete;
+
+    // Resolves symlinks, takes the UUCP locks, opens the real path
+    // (O_RDWR | O_NOCTTY | O_NONBLOCK), checks that it is a terminal and
+    // not the program's own (its controlling terminal, or the one on
+    // stdin, stdout or stderr), takes the flock and puts it in raw mode.
+    // Returns an empty string, or the reason it failed (nothing is left
+    // held then).
+    std::string open(const std::string& device, uint16_t divisor, uint8_t line_control);
+    bool is_open() const { return fd_ >= 0; }
+
+    // Restores the termios found at open, closes, releases both locks and
+    // forgets what was received.
+    void close();
+    // The same, but frees nothing (the queue and the list of lock files
+    // stay as they are). Async-signal-safe.
+    void release();
+    // Drops DTR and raises RTS, as a closing driver leaves the lines.
+    // Async-signal-safe.
+    void hang_up();
+
+    void apply_settings(uint16_t divisor, uint8_t line_control);
+    void apply_modem_control(uint8_t modem_control);
+    ModemInputs modem_inputs();
+    // Blocks until the byte is written or a bounded wait for room ran out.
+    void write_byte(uint8_t byte);
+
+    // Moves what the device has now into the queue, at most `budget`
+    // bytes, without waiting. Returns the number of bytes taken.
+    size_t read_available(size_t budget);
+    size_t queued() const { return queue_.size(); }
+    // The oldest queued byte, removed; only while queued() > 0.
+    uint8_t take_queued();
+    // The descriptor to wait on for input, or -1.
+    int wait_fd() const { return fd_ >= 0 && !gone_ ? fd_ : -1; }
+
+private:
+    void set_lines();
+    void mark_gone();
+
+    int fd_ = -1;
+    std::string device_;
+    posix_lock::UucpLock uucp_;
+    termios saved_{};
+    uint32_t saved_rate_ = 0; // the rate found at open, 0 when unknown
+    bool gone_ = false;      // end of file, an error or a hangup on the device
+    bool has_lines_ = true;  // false once a modem line ioctl said none (a pty)
+    bool dtr_ = false, rts_ = false;
+    bool lines_known_ = false;
+    std::deque<uint8_t> queue_;
+};
+
+} // namespace posix_hw
