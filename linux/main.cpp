@@ -5,6 +5,7 @@
 
 #include "app/tollspot.h"
 #include "linux/exit_path.h"
+#include "linux/posix_lines.h"
 #include "linux/signals.h"
 
 namespace {
@@ -14,8 +15,12 @@ const int32_t HIGHEST_RATE = 115200; // divisor 1
 
 // The driver refuses a port or a rate without a word, and the command
 // says only "?Couldn't initialize serial port". Standard error gets the
-// reason (a device that cannot be opened has given its own already).
+// reason, in one line: a device that could not be opened has given its
+// own already, and that is the one.
 void say_why_refused(char** argv) {
+    if (posix_lines_open_failure_reported()) {
+        return;
+    }
     long port = decimal_value(argv[1]);
     long rate = decimal_value(argv[2]);
     if (port != 1 && port != 2) {

@@ -15,6 +15,9 @@ size_t posix_lines_pump();
 // Descriptors to wait on for received bytes (none while nothing may be
 // read); returns how many were put.
 int posix_lines_wait_fds(pollfd* fds, int capacity);
+// Whether a line that could not be opened has said why on standard error
+// in this run (one line, naming the device).
+bool posix_lines_open_failure_reported();
 // Drops DTR (RTS stays up) on every open line, as serial_close(0) does,
 // so that the modem hangs up. Async-signal-safe.
 void posix_lines_hang_up();

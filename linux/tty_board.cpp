@@ -151,8 +151,11 @@ void TtyBoard::close_if_released(size_t index) {
     }
 }
 
+bool open_failure_reported = false;
+
 // "<program>: /dev/ttyS1: Permission denied", in the client's own name.
 void report_open_failure(const std::string& device, const std::string& reason) {
+    open_failure_reported = true;
     std::string line = std::string(program_invocation_short_name) + ": " + device + ": " + reason + "\n";
     platform_write(CONSOLE_STDERR, line.data(), static_cast<uint16_t>(line.size()));
 }
@@ -282,6 +285,10 @@ size_t posix_lines_pump() {
 
 int posix_lines_wait_fds(pollfd* fds, int capacity) {
     return tty_board().wait_fds(fds, capacity);
+}
+
+bool posix_lines_open_failure_reported() {
+    return open_failure_reported;
 }
 
 void posix_lines_hang_up() {

@@ -94,6 +94,9 @@ class CommandLine(LockDirTest):
         cases = [
             (["2", "19200"], "/nonexistent/ttyS9", "tollspot: /nonexistent/ttyS9: No such file or directory\n"),
             (["2", "19200"], "/dev/null", "tollspot: /dev/null: not a terminal\n"),
+            # the device's reason alone, though the rate is refused too
+            (["2", "230400"], "/dev/null", "tollspot: /dev/null: not a terminal\n"),
+            (["2", "1"], "", "tollspot: COM2: no device (TOLLSPOT_COM2 is empty)\n"),
             (["2", "19200"], "", "tollspot: COM2: no device (TOLLSPOT_COM2 is empty)\n"),
             (["3", "2400"], None, PORT_REFUSED % 3),
             (["0", "2400"], None, PORT_REFUSED % 0),
