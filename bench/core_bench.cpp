@@ -1,8 +1,8 @@
 // The trace matcher's cost per received character, on modem-like text,
 // beside the plain algorithm (every trace searched for in both windows on
 // every character) in the same run. Traces that are never hit, whose cost
-// is the one that matters, are measured apart from traces already hit.
-// Run:
+// is the one that matters, are measured apart from traces already hit,
+// each at 1, 2, 4 and on to 256 traces. Run:
 //   build/host/bench/core_bench
 // Counters: ns_per_char (the matcher), literal_ns_per_char, and ratio, the
 // matcher's time over the plain algorithm's.
@@ -78,30 +78,45 @@ void feed_both(benchmark::State& state, const std::vector<std::string>& traces) 
     trace_clear();
 }
 
+constexpr int MOST_TRACES = 256;
+
 // Traces still waiting: never hit on this text.
 void BM_TraceFeedWaiting(benchmark::State& state) {
-    static const std::vector<std::string> waiting = bench::texts_never_found(text(), 64);
-    std::vector<std::string> traces(waiting.begin(),
-                                    waiting.begin() + std::min<long>(state.range(0), 64));
+    static const std::vector<std::string> waiting =
+        bench::texts_never_found(text(), MOST_TRACES);
+    std::vector<std::string> traces(
+        waiting.begin(), waiting.begin() + std::min<long>(state.range(0), MOST_TRACES));
     if (traces.size() != static_cast<size_t>(state.range(0))) {
         state.SkipWithError("not enough texts that are never found");
         return;
     }
     feed_both(state, traces);
 }
-// A fixed number of blocks: the plain algorithm's time, far longer than the
-// matcher's, would otherwise decide how long a run takes.
-void trace_counts(benchmark::internal::Benchmark* b) {
-    b->UseManualTime();
-}
-BENCHMARK(BM_TraceFeedWaiting)->Arg(1)->Arg(8)->Arg(16)->Iterations(256)->Apply(trace_counts);
-BENCHMARK(BM_TraceFeedWaiting)->Arg(64)->Iterations(64)->Apply(trace_counts);
 
 // Traces hit early on, then fed on.
 void BM_TraceFeedHit(benchmark::State& state) {
     feed_both(state, bench::texts_found_early(text(), static_cast<size_t>(state.range(0))));
 }
-BENCHMARK(BM_TraceFeedHit)->Arg(1)->Arg(8)->Arg(16)->Iterations(256)->Apply(trace_counts);
-BENCHMARK(BM_TraceFeedHit)->Arg(64)->Iterations(64)->Apply(trace_counts);
+
+// 1 to 256 traces, doubling, each over a fixed number of blocks, fewer
+// the more traces: the plain algorithm's time, far longer than the
+// matcher's and growing with the count, would otherwise decide how long a
+// run takes.
+const bool REGISTERED = [] {
+    struct Family {
+        const char* name;
+        void (*function)(benchmark::State&);
+    };
+    for (Family family : {Family{"BM_TraceFeedWaiting", BM_TraceFeedWaiting},
+                          Family{"BM_TraceFeedHit", BM_TraceFeedHit}}) {
+        for (int count = 1; count <= MOST_TRACES; count *= 2) {
+            benchmark::RegisterBenchmark(family.name, family.function)
+                ->Arg(count)
+                ->Iterations(std::clamp(2048 / count, 8, 256))
+                ->UseManualTime();
+        }
+    }
+    return true;
+}();
 
 } // namespace
