@@ -3,7 +3,7 @@
 #include <random>
 #include <set>
 
-#include "support/literal_traces.h"
+#include "trace/trace.h"
 
 namespace bench {
 
@@ -61,24 +61,16 @@ std::vector<std::string> texts_never_found(const std::string& text, size_t count
         candidate += digits(random, 1 + static_cast<int>(random() % 4));
         candidates.push_back(candidate);
     }
-    // Keep those the plain search never finds, first in the order above.
-    testing_support::LiteralTraces literal;
+    // Keep those that never occur in the text fed twice over, first in
+    // the order above. None is longer than 33 characters, so a text that occurs is
+    // found in one window or the other and one that does not never is.
+    const std::string twice = text + text;
     std::set<std::string> seen;
-    for (const std::string& candidate : candidates) {
-        if (seen.insert(candidate).second) {
-            literal.add(candidate);
-        }
-    }
-    for (int pass = 0; pass < 2; ++pass) {
-        for (char c : text) {
-            literal.feed(static_cast<uint8_t>(c));
-        }
-    }
     std::vector<std::string> result;
-    for (auto it = literal.traces.rbegin(); it != literal.traces.rend() && result.size() < count;
-         ++it) {
-        if (it->hit == 0) {
-            result.push_back(it->text);
+    for (auto it = candidates.begin(); it != candidates.end() && result.size() < count; ++it) {
+        if (it->size() <= WINDOW_SIZE / 2 + 1 && twice.find(*it) == std::string::npos &&
+            seen.insert(*it).second) {
+            result.push_back(*it);
         }
     }
     return result;

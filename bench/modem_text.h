@@ -12,7 +12,7 @@ namespace bench {
 std::string modem_text(size_t length, uint32_t seed);
 
 // `count` texts in the stream's own alphabet that never occur in either
-// window while `text` is fed twice over (checked with the plain search).
+// window while `text` is fed twice over.
 std::vector<std::string> texts_never_found(const std::string& text, size_t count);
 // `count` distinct texts that occur early in `text`.
 std::vector<std::string> texts_found_early(const std::string& text, size_t count);
