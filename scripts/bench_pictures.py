@@ -24,6 +24,14 @@ def ranges(figures):
     return [[f.median - f.low for f in figures], [f.high - f.median for f in figures]]
 
 
+def log_scale(axes, ticks, base=10):
+    """The x axis on a log scale, marked at `ticks` in plain numbers."""
+    axes.set_xscale("log", base=base)
+    axes.xaxis.set_major_locator(FixedLocator(ticks))
+    axes.xaxis.set_major_formatter(PLAIN)
+    axes.xaxis.set_minor_locator(NullLocator())
+
+
 def save(figure, path):
     figure.tight_layout()
     figure.savefig(path, format="svg", metadata={"Date": None})
@@ -47,11 +55,8 @@ def trace_feed(path, curves):
         values = [f for _, f in points]
         axes.errorbar(counts, [f.median for f in values], yerr=ranges(values), label=label,
                       color=colour, marker=marker, linestyle=line, markersize=4, capsize=2)
-    axes.set_xscale("log", base=2)
+    log_scale(axes, counts, base=2)
     axes.set_yscale("log")
-    axes.xaxis.set_major_locator(FixedLocator(counts))
-    axes.xaxis.set_major_formatter(PLAIN)
-    axes.xaxis.set_minor_locator(NullLocator())
     axes.set_xlabel("traces in the list")
     axes.set_ylabel("nanoseconds a character")
     axes.set_title("Cost of a received character: the matcher beside the plain search")
@@ -69,13 +74,9 @@ def ratio_bars(path, bars):
     axes.barh(positions, [f.median for f in values], xerr=ranges(values), color="C0",
               capsize=3, height=0.6)
     axes.axvline(1, color="black", linewidth=1, linestyle="--")
-    axes.set_xscale("log")
-    top = max(f.high for f in values)
-    axes.set_xlim(0.8, max(2.0, top * 1.3))
-    axes.xaxis.set_major_locator(FixedLocator([t for t in (1, 1.5, 2, 3, 5, 10, 20, 50, 100)
-                                               if t <= top * 1.3]))
-    axes.xaxis.set_major_formatter(PLAIN)
-    axes.xaxis.set_minor_locator(NullLocator())
+    top = max(2.0, max(f.high for f in values) * 1.3)
+    log_scale(axes, [t for t in (1, 1.5, 2, 3, 5, 10, 20, 50, 100) if t <= top])
+    axes.set_xlim(0.8, top)
     axes.set_yticks(list(positions), labels)
     axes.set_xlabel("tollspot / C baseline (median, bars from the lowest to the highest run)")
     axes.set_title("Linux: tollspot's cost over the least a C program can do")
@@ -99,10 +100,7 @@ def intake(path, points, line_rate, delivered=None):
     if delivered:
         axes.axhline(delivered / 1000, color="grey", linestyle=":",
                      label=f"DOSBox's null modem delivers {delivered / 1000:.1f} KB/s")
-    axes.set_xscale("log")
-    axes.xaxis.set_major_locator(FixedLocator(cycles))
-    axes.xaxis.set_major_formatter(PLAIN)
-    axes.xaxis.set_minor_locator(NullLocator())
+    log_scale(axes, cycles)
     axes.set_xlabel("DOSBox cycles=fixed")
     axes.set_ylabel("KB a second (1000 bytes)")
     axes.set_ylim(bottom=0)

@@ -18,6 +18,7 @@ import os
 import re
 import statistics
 import sys
+import textwrap
 
 import bench_pictures as pictures
 
@@ -113,6 +114,9 @@ class Report:
     def add(self, *lines):
         self.lines.extend(lines)
 
+    def paragraph(self, text):
+        self.add(textwrap.fill(text, width=76), "")
+
     def table(self, header, rows):
         self.add("| " + " | ".join(header) + " |", "|" + "---|" * len(header))
         for row in rows:
@@ -135,18 +139,18 @@ def machine(report):
 def header(report, runs):
     facts = machine(report)
     report.quotes["machine"] = f"{facts['cores']} cores ({facts['model']})"
+    report.quotes["runs"] = runs
     report.quotes["date"] = facts["date"][:10]
-    report.add(
-        "# Benchmarks", "",
-        f"Measured by `scripts/bench.sh` on {facts['date']}, commit {facts['commit']}, on a",
-        f"machine with {facts['cores']} cores ({facts['model']}), load average",
-        f"{facts['load']} at the start. Every figure is the median of {runs} runs, with the",
-        "smallest and the largest in brackets: `1.7 (1.5–2.3)`. A ratio is taken",
-        "within each run, the figure over its baseline's from the same run, and",
-        "its median, smallest and largest are those of the ratios. The times hold",
-        "for this machine only; the ratios are the figures to compare. Runs that",
-        "give the same figure every time (the differential run, the DOSBox",
-        "bisection at fixed cycles) are made once.", "")
+    report.add("# Benchmarks", "")
+    report.paragraph(
+        f"Measured by `scripts/bench.sh` on {facts['date']}, commit {facts['commit']}, on a "
+        f"machine with {facts['cores']} cores ({facts['model']}), load average {facts['load']} "
+        f"at the start. Every figure is the median of {runs} runs, with the smallest and the "
+        "largest in brackets: `1.7 (1.5–2.3)`. A ratio is taken within each run, the figure "
+        "over its baseline's from the same run, and its median, smallest and largest are "
+        "those of the ratios. The times hold for this machine only; the ratios are the "
+        "figures to compare. Runs that give the same figures every time (the differential "
+        "run, DOSBox at fixed cycles) are made once.")
 
 
 # Labels of the Linux jobs, by benchmark and counter; a job that is not
@@ -162,6 +166,20 @@ LINUX_JOBS = {
                                   "RING to exit, p99"),
     ("BM_BurstThenRing", "ms"): ("1 MB written at once, then RING: to the exit", "ms",
                                  "1 MB burst, then RING"),
+}
+
+
+# Labels of the other figures of the Linux runs, by benchmark and counter.
+LINUX_OTHERS = {
+    ("BM_TimedWaitCpu", "cpu_share"): "the library's timed wait: CPU seconds a second",
+    ("BM_StreamWaitCpu/19200", "tollspot_cpu_share"):
+        "tollspot under a 19200 bps stream: CPU seconds a second",
+    ("BM_StreamWaitCpu/115200", "tollspot_cpu_share"):
+        "tollspot under a 115200 bps stream: CPU seconds a second",
+    ("BM_BurstThenRing", "overflow_reports"): "1 MB burst, then RING: overflow reports",
+    ("BM_BurstThenRing", "tollspot_MB_per_s"): "1 MB burst, then RING: tollspot's MB a second",
+    ("BM_BurstThroughGetc", "MB_per_s"): "`serial_getc` on a 1 MB burst: MB a second",
+    ("BM_BurstThroughGetc", "bytes_lost"): "`serial_getc` on a 1 MB burst: bytes lost",
 }
 
 
@@ -200,8 +218,9 @@ def linux_section(report):
     pictures.ratio_bars(os.path.join(report.docs, "linux-ratios.svg"), bars)
     if others:
         report.add("Other figures of the same runs:", "")
-        report.table(["Benchmark", "figure", "value"],
-                     [[f"`{name}`", key, fig.text()] for name, key, fig in others])
+        report.table(["", "measured"],
+                     [[LINUX_OTHERS.get((name, key), f"`{name}` {key}"), fig.text()]
+                      for name, key, fig in others])
         for name, key, fig in others:
             report.quotes[f"linux:{name}:{key}"] = fig
 
@@ -342,7 +361,7 @@ def quote_block(report):
         ("linux:BM_BurstThenRing:ms", "1 MB burst, then RING: to the exit"),
     ) if key in q]
     lines = [QUOTE_START,
-             f"Measured {q['date']} on {q['machine']}: median of five runs, the",
+             f"Measured {q['date']} on {q['machine']}: median of {q['runs']} runs, the",
              "smallest and largest in brackets.", "",
              "| tollspot on Linux / C baseline | ratio |", "|---|---|"]
     lines += [f"| {label} | {value} |" for label, value in rows]
