@@ -8,6 +8,16 @@
 #include "trace/trace_index.h"
 
 TraceNode* trace_head = nullptr;
+uint16_t traces_hit = 0;
+
+// Unlinked already: out of the index, out of the count, back to the heap.
+static void release(TraceNode* node) {
+    if (node->hit != 0) {
+        --traces_hit;
+    }
+    trace_index_remove(node);
+    platform_free(node);
+}
 
 void trace_reset() {
     trace_clear();
@@ -66,8 +76,7 @@ void trace_remove(const char* text, int16_t verbose) {
         if (verbose != 0) {
             con_printf("Stopping trace for %s\n", node->text);
         }
-        trace_index_remove(node);
-        platform_free(node);
+        release(node);
         return;
     }
 }
@@ -84,12 +93,16 @@ void trace_clear() {
     while (trace_head != nullptr) {
         TraceNode* node = trace_head;
         trace_head = node->next;
-        trace_index_remove(node);
-        platform_free(node);
+        release(node);
     }
+    // A flag a client cleared by hand left its count behind.
+    traces_hit = 0;
 }
 
 int16_t trace_hit(const char* text) {
+    if (traces_hit == 0) {
+        return 0;
+    }
     for (TraceNode* node = trace_head; node != nullptr; node = node->next) {
         if (text_equal(node->text, text)) {
             return node->hit;

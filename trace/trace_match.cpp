@@ -94,7 +94,7 @@ __attribute__((noinline)) static void search_new_traces() {
          node = node->next) {
         node->searched = 1;
         if (text_contains(window_a, node->text) || text_contains(window_b, node->text)) {
-            node->hit = 1;
+            trace_mark_hit(node);
         }
     }
 }
@@ -105,7 +105,7 @@ __attribute__((noinline)) static void search_new_traces() {
 __attribute__((noinline)) static void test_entry(TraceLink* link, uint8_t a, uint8_t b) {
     TraceNode* node = owner(link);
     if (node->hit == 0 && (found_at(window_a, a, link, node) || found_at(window_b, b, link, node))) {
-        node->hit = 1;
+        trace_mark_hit(node);
     }
     if (node->hit != 0) {
         unlink(link);
