@@ -21,6 +21,10 @@ struct TraceLink {
 // needs no walk. Kept by trace_mark_hit and by the list's removals.
 extern uint16_t traces_hit;
 
+// Set by trace_add: the front of the list holds traces trace_feed has not
+// yet searched for in full.
+extern uint8_t traces_unsearched;
+
 // Sets the node's flag, counting it once.
 static inline void trace_mark_hit(TraceNode* node) {
     if (node->hit == 0) {

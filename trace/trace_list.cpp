@@ -9,6 +9,7 @@
 
 TraceNode* trace_head = nullptr;
 uint16_t traces_hit = 0;
+uint8_t traces_unsearched = 0;
 
 // Unlinked already: out of the index, out of the count, back to the heap.
 static void release(TraceNode* node) {
@@ -27,6 +28,7 @@ void trace_reset() {
     }
     window_a_index = 0;
     window_b_index = WINDOW_SIZE / 2;
+    traces_unsearched = 0;
 }
 
 static void blank(char* window) {
@@ -59,6 +61,7 @@ int16_t trace_add(const char* text) {
     trace_index_insert(node);
     node->next = trace_head;
     trace_head = node;
+    traces_unsearched = 1;
     return 0;
 }
 
