@@ -47,9 +47,19 @@ uint32_t raw_ticks() {
 // DOS keeps its date and time from the BIOS tick count: while the count
 // has not moved, neither has the calendar, and the DOS calls (each of
 // which DOSBox makes cost a delay loop) and the date arithmetic can wait.
-uint32_t calendar_raw_ticks;
+// The ring wait reads the calendar on every pass, so the test is one look
+// at the count's low word (the high word moves only with it).
+uint16_t calendar_tick;
 int32_t calendar_reading;
-bool calendar_read;
+
+inline uint16_t bios_tick_low() {
+    uint16_t low;
+    asm volatile("movw %w1, %%fs\n\tmovw %%fs:%c2, %w0"
+                 : "=r"(low)
+                 : "r"(BIOS_SEGMENT), "i"(BIOS_TICK_COUNT)
+                 : "memory");
+    return low;
+}
 
 int32_t read_calendar() {
     // Read the date on both sides of the time, so that a midnight in
@@ -72,21 +82,25 @@ int32_t read_calendar() {
     return days * 86400 + hours * 3600 + minutes * 60 + seconds;
 }
 
+// The reading is taken after the count: a tick in between only makes the
+// next call read again.
+__attribute__((noinline)) void take_calendar_reading(uint16_t tick) {
+    calendar_tick = tick;
+    calendar_reading = read_calendar();
+}
+
 } // namespace
 
 int32_t platform_calendar_seconds() {
-    uint32_t raw = raw_ticks();
-    if (!calendar_read || raw != calendar_raw_ticks) {
-        // The reading is taken after the count: a tick in between only
-        // makes the next call read again.
-        calendar_reading = read_calendar();
-        calendar_raw_ticks = raw;
-        calendar_read = true;
+    uint16_t tick = bios_tick_low();
+    if (tick != calendar_tick) {
+        take_calendar_reading(tick);
     }
     return calendar_reading;
 }
 
 void dos_ticks_init() {
+    take_calendar_reading(bios_tick_low());
     last_raw_ticks = raw_ticks();
     ticks_at_start = last_raw_ticks;
     ticks_of_past_days = 0;

@@ -9,6 +9,7 @@ int16_t dos_program(int16_t argc, char** argv);
 
 // Set up by the start-up code before dos_program runs.
 void dos_heap_init(uint8_t* start, uint8_t* end);
+// The tick clock's start, and the calendar clock's first reading.
 void dos_ticks_init();
 void dos_break_handlers_install();
 
