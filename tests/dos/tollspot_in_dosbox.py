@@ -1,7 +1,9 @@
 """TOLLSPOT.COM in DOSBox, one case of the table below per run.
 
 Every case runs in a DOSBox of its own: optionally KEYS.COM stuffs keys
-into the BIOS keyboard buffer, CHECK SAVE records the serial vectors, then
+into the BIOS keyboard buffer and RESIDENT.COM leaves a hook behind (a key
+handed out through int 16h, a Ctrl-Break once the port is open), CHECK
+SAVE records the serial vectors, then
 TOLLSPOT runs with its output redirected and its errorlevel recorded, and
 CHECK reports what it left behind (vectors, modem control, interrupt mask,
 keys still waiting). The output must be the command's exact texts with CR
@@ -131,6 +133,7 @@ class Case:
     expected: str                  # everything after the banner line
     status: int
     keys: list = field(default_factory=list)
+    resident: str = ""             # RESIDENT.COM's arguments, run first
     serial1: str = "dummy"
     serial2: str = "dummy"
     far_end: Optional[Callable] = None   # folder -> far end, on far_end_port
@@ -169,6 +172,15 @@ CASES = [
     # DOSBox passes Ctrl-C on as code 3 without a break action: another
     # key. (A break that DOS reports through int 23h is a LIBTEST case.)
     Case("ctrl_c", "2 19200", OTHER_KEY, 2, keys=[CTRL_C], opens=2),
+    # Ctrl-Break during the wait, as the BIOS makes it (int 1Bh, the break
+    # flag, a 0000 word in the keyboard buffer): another key too.
+    Case("ctrl_break_during_wait", "2 19200", OTHER_KEY, 2, resident="BREAK", opens=2),
+    # A key that only a resident program's int 16h hook hands out (the
+    # BIOS buffer stays empty): found as DOS's console would find it.
+    Case("key_from_resident_hook", "2 19200", OTHER_KEY, 2, resident=f"KEY {LETTER_A}",
+         opens=2),
+    Case("space_from_resident_hook", "2 19200", SPACE_BAR, 0, resident=f"KEY {SPACE}",
+         opens=2),
     Case("missing_port", "2 19200", OPEN_FAILED, 9, serial2="disabled"),
     Case("port_3", "3 2400", OPEN_FAILED, 9, sim_words=["3", "2400"]),
     Case("port_named_com1", "COM1 2400", OPEN_FAILED, 9, sim_words=["COM1", "2400"]),
@@ -242,8 +254,11 @@ def check_machine(case, report):
 
 
 def run_case(case):
-    programs = [harness.program(name) for name in ("TOLLSPOT.COM", "KEYS.COM", "CHECK.COM")]
+    programs = [harness.program(name)
+                for name in ("TOLLSPOT.COM", "KEYS.COM", "CHECK.COM", "RESIDENT.COM")]
     commands = []
+    if case.resident:
+        commands.append("RESIDENT " + case.resident)
     if case.keys:
         commands.append("KEYS " + " ".join(case.keys))
     commands += ["CHECK SAVE", f"TOLLSPOT {case.args} > OUT.TXT"]
