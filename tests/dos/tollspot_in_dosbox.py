@@ -145,6 +145,7 @@ class Case:
     # Overflow reports allowed among the lines (at least one, at most this
     # many, one of them after the final line at most); None: no reports.
     max_reports: Optional[int] = None
+    cycles: int = harness.CYCLES   # DOSBox's speed, instructions a millisecond
 
 
 CASES = [
@@ -157,11 +158,14 @@ CASES = [
     Case("silence", "2 19200", NOTHING, 0, opens=2,
          far_end=lambda folder: far_ends.NullmodemPeer(watch_lines),
          far_end_check=dtr_raised_then_dropped),
-    # The flood brings about 11.5 KB a second; the loop takes about 1 KB a
-    # second at the harness's cycles=fixed 3000, so the buffer overflows:
-    # once per 16384 bytes, some 5 times in a 7-second wait.
+    # The flood brings about 13 KB a second (DOSBox's null modem at 115200)
+    # to a machine too slow for it: at cycles=fixed 800 the receive handler
+    # keeps up, but the loop takes well under half of the bytes, so the
+    # buffer overflows once per 16384 bytes too many: 3 times in a 7-second
+    # wait as measured (1 at 1200, 4 at 650; at 3000 the loop keeps pace),
+    # and never more than the 5.6 buffers the line brings in 7 seconds.
     Case("flood_com1_115200", "1 115200", NOTHING, 0, far_end=flood_far_end, far_end_port=1,
-         opens=1, far_end_check=wait_ended_in_time, max_reports=6),
+         opens=1, far_end_check=wait_ended_in_time, max_reports=6, cycles=800),
     Case("space_bar", "2 19200", SPACE_BAR, 0, keys=[SPACE], opens=2),
     Case("letter", "2 19200", OTHER_KEY, 2, keys=[LETTER_A], opens=2),
     Case("escape", "2 19200", OTHER_KEY, 2, keys=[ESCAPE], opens=2),
@@ -269,7 +273,7 @@ def run_case(case):
         far_end = case.far_end(far_end_folder) if case.far_end else None
         result = harness.run_dosbox(programs, commands, serial1=case.serial1,
                                     serial2=case.serial2, far_end=far_end,
-                                    far_end_port=case.far_end_port)
+                                    far_end_port=case.far_end_port, cycles=case.cycles)
 
     out = result.file("OUT.TXT")
     assert out is not None, f"no OUT.TXT; DOSBox said:\n{result.dosbox_log}"
