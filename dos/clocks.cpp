@@ -16,21 +16,20 @@ constexpr uint32_t TICKS_PER_DAY = 0x1800B0; // the BIOS counter wraps to 0 here
 // since 1980 would overflow in 2048.
 constexpr int32_t DAYS_1980_TO_2044 = 23376;
 
-bool leap_year(uint16_t year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
+// Within DOS's years every fourth year is a leap year, 2100 (year 120
+// from 1980) excepted.
+constexpr uint16_t YEAR_2100 = 2100 - 1980;
 
 int32_t days_since_1980(uint16_t year, uint8_t month, uint8_t day) {
     static const uint16_t DAYS_BEFORE_MONTH[12] = {0,   31,  59,  90,  120, 151,
                                                    181, 212, 243, 273, 304, 334};
-    int32_t days = 0;
-    for (uint16_t y = 1980; y < year; ++y) {
-        days += leap_year(y) ? 366 : 365;
-    }
+    uint16_t years = static_cast<uint16_t>(year - 1980);
+    // Leap days of the years before: one for each of 1980, 1984, ...
+    uint16_t days = static_cast<uint16_t>(years * 365u + (years + 3u) / 4u - (years > YEAR_2100));
     if (month >= 1 && month <= 12) {
-        days += DAYS_BEFORE_MONTH[month - 1];
-        if (month > 2 && leap_year(year)) {
-            days += 1;
+        days = static_cast<uint16_t>(days + DAYS_BEFORE_MONTH[month - 1]);
+        if (month > 2 && years % 4 == 0 && years != YEAR_2100) {
+            days = static_cast<uint16_t>(days + 1);
         }
     }
     return days + day - 1;
