@@ -39,26 +39,24 @@ uint32_t last_raw_ticks;
 uint32_t ticks_of_past_days;
 uint32_t ticks_at_start;
 
-uint32_t raw_ticks() {
-    return far_peek32_atomic(BIOS_SEGMENT, BIOS_TICK_COUNT);
+// The BIOS count, the timer interrupt's: a single 32-bit read, which no
+// interrupt can split.
+inline uint32_t bios_tick_count() {
+    uint32_t count;
+    asm volatile("movw %w1, %%fs\n\tmovl %%fs:%c2, %0"
+                 : "=r"(count)
+                 : "r"(BIOS_SEGMENT), "i"(BIOS_TICK_COUNT)
+                 : "memory");
+    return count;
 }
 
 // DOS keeps its date and time from the BIOS tick count: while the count
 // has not moved, neither has the calendar, and the DOS calls (each of
 // which DOSBox makes cost a delay loop) and the date arithmetic can wait.
 // The ring wait reads the calendar on every pass, so the test is one look
-// at the count's low word (the high word moves only with it).
-uint16_t calendar_tick;
+// at the count.
+uint32_t calendar_tick;
 int32_t calendar_reading;
-
-inline uint16_t bios_tick_low() {
-    uint16_t low;
-    asm volatile("movw %w1, %%fs\n\tmovw %%fs:%c2, %w0"
-                 : "=r"(low)
-                 : "r"(BIOS_SEGMENT), "i"(BIOS_TICK_COUNT)
-                 : "memory");
-    return low;
-}
 
 int32_t read_calendar() {
     // Read the date on both sides of the time, so that a midnight in
@@ -83,7 +81,7 @@ int32_t read_calendar() {
 
 // The reading is taken after the count: a tick in between only makes the
 // next call read again.
-__attribute__((noinline)) void take_calendar_reading(uint16_t tick) {
+__attribute__((noinline)) void take_calendar_reading(uint32_t tick) {
     calendar_tick = tick;
     calendar_reading = read_calendar();
 }
@@ -91,7 +89,7 @@ __attribute__((noinline)) void take_calendar_reading(uint16_t tick) {
 } // namespace
 
 int32_t platform_calendar_seconds() {
-    uint16_t tick = bios_tick_low();
+    uint32_t tick = bios_tick_count();
     if (tick != calendar_tick) {
         take_calendar_reading(tick);
     }
@@ -99,8 +97,8 @@ int32_t platform_calendar_seconds() {
 }
 
 void dos_ticks_init() {
-    take_calendar_reading(bios_tick_low());
-    last_raw_ticks = raw_ticks();
+    take_calendar_reading(bios_tick_count());
+    last_raw_ticks = bios_tick_count();
     ticks_at_start = last_raw_ticks;
     ticks_of_past_days = 0;
 }
@@ -110,7 +108,7 @@ void dos_ticks_init() {
 // since DOS clears it whenever anyone asks for the time, our own calendar
 // clock included. Readings are far less than a day apart.
 int32_t platform_ticks() {
-    uint32_t raw = raw_ticks();
+    uint32_t raw = bios_tick_count();
     if (raw < last_raw_ticks) {
         ticks_of_past_days += TICKS_PER_DAY;
     }
