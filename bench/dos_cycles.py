@@ -5,6 +5,7 @@ matcher and with the plain search) and TOLLSPOT.COM itself. Run on demand
 (it is no test and not part of CI), after the host and dos builds:
 
     python3 bench/dos_cycles.py [--json FILE] [--tollspot-only]
+                                [--sweep N,N,... [--sweep-only]]
 
 DOSBox at `cycles=fixed N` is deterministic (a run repeats to the tick),
 so each figure is a bisection over N, to 3 %, for the lowest N at which a
@@ -21,8 +22,10 @@ criterion holds, the burst coming from modemsim over the null modem:
 - TOLLSPOT.COM finds RING after a 16 KB burst: the same text, 16 KB of
   it, then CR LF RING CR LF; RING detected and no overflow reported.
 
---json FILE also writes the figures to FILE (see bench/dos_cycles.py's
-write_json for the fields); --tollspot-only leaves out RXBENCH and RXLIT.
+--json FILE also writes the figures to FILE (see write_json for the
+fields); --tollspot-only leaves out RXBENCH and RXLIT. --sweep runs
+TOLLSPOT.COM's 16 KB case once at each of the given settings and reports
+its intake rate there; --sweep-only does nothing else.
 """
 import argparse
 import json
@@ -149,6 +152,15 @@ class Tollspot:
         return ok, (f"{ticks} ticks (at {self.FAST}: {self.fast_ticks}), "
                     f"RING {'seen' if seen else 'missed'}, {reports} overflow reports")
 
+    def sweep_point(self, cycles):
+        """One point of the sweep: TOLLSPOT taking the 16 KB burst and RING."""
+        ticks, seen, reports = self.run(cycles, BURST)
+        length = BURST + 8
+        rate = length / (ticks / TICKS_PER_SECOND) if ticks > 0 else 0
+        return {"cycles": cycles, "bytes": length, "ticks": ticks,
+                "kb_per_s": round(rate / 1000, 2), "ring_seen": seen,
+                "overflow_reports": reports}
+
     def ring_after_burst(self, cycles):
         ticks, seen, reports = self.run(cycles, BURST)
         return seen and reports == 0, (f"{ticks} ticks, RING {'seen' if seen else 'missed'}, "
@@ -157,9 +169,12 @@ class Tollspot:
 
 def write_json(path, figures):
     """The figures as one JSON object: tollspot_bytes, tollspot_pace_cycles,
-    tollspot_ring_after_burst_cycles, and unless --tollspot-only
-    rxbench_cycles, rxlit_cycles, line_kb_per_s; a figure that could not
-    be found (not even at the highest setting tried) is null."""
+    tollspot_ring_after_burst_cycles (unless --sweep-only); unless
+    --tollspot-only too, rxbench_cycles, rxlit_cycles, their ratio
+    rxlit_to_rxbench and line_kb_per_s; with --sweep, "sweep": a list of
+    {cycles, bytes, ticks, kb_per_s, ring_seen, overflow_reports}, and
+    line_rate_bytes_per_s (11520, 115200 bps at 8N1). A figure that could
+    not be found (not even at the highest setting tried) is null."""
     with open(path, "w") as f:
         json.dump(figures, f, indent=2, sort_keys=True)
         f.write("\n")
@@ -170,21 +185,44 @@ def main():
     parser.add_argument("--json", metavar="FILE", help="also write the figures to FILE as JSON")
     parser.add_argument("--tollspot-only", action="store_true",
                         help="measure TOLLSPOT.COM alone, not RXBENCH and RXLIT")
+    parser.add_argument("--sweep", metavar="N,N,...",
+                        help="TOLLSPOT.COM's intake rate at each of these cycle settings")
+    parser.add_argument("--sweep-only", action="store_true", help="the sweep alone")
     args = parser.parse_args()
+    if args.sweep_only and not args.sweep:
+        parser.error("--sweep-only needs --sweep")
     figures = {}
     with tempfile.TemporaryDirectory(prefix="tollspot-cycles-") as folder:
+        tollspot = Tollspot(folder)
+        if args.sweep:
+            print(f"TOLLSPOT.COM ({tollspot.size} bytes): 16 KB and RING at 115200 bps",
+                  flush=True)
+            points = []
+            for cycles in (int(n) for n in args.sweep.split(",")):
+                point = tollspot.sweep_point(cycles)
+                points.append(point)
+                print(f"  cycles={cycles}: {point['kb_per_s']:.1f} KB/s ({point['ticks']} ticks), "
+                      f"RING {'seen' if point['ring_seen'] else 'missed'}, "
+                      f"{point['overflow_reports']} overflow reports", flush=True)
+            figures.update(sweep=points, line_rate_bytes_per_s=LINE_RATE,
+                           tollspot_bytes=tollspot.size)
+        if args.sweep_only:
+            if args.json:
+                write_json(args.json, figures)
+            return
         if not args.tollspot_only:
             burst = modem_text(BURST)
             print(f"RXBENCH and RXLIT: 16 KB burst at 115200 bps, 16 traces waiting; keeping up:"
                   f" every byte taken, at most {KEEP_UP} waiting", flush=True)
             matcher = lowest_cycles(
                 "RXBENCH", lambda n: rxbench(os.path.join(BENCH_PROGRAMS, "RXBENCH.COM"), n,
-                                             burst, folder))
+                                             burst, folder), high=400000)
             literal = lowest_cycles(
                 "RXLIT", lambda n: rxbench(os.path.join(BENCH_PROGRAMS, "RXLIT.COM"), n,
-                                           burst, folder))
-            figures.update(rxbench_cycles=matcher, rxlit_cycles=literal, line_kb_per_s=None)
-        tollspot = Tollspot(folder)
+                                           burst, folder), high=400000)
+            figures.update(rxbench_cycles=matcher, rxlit_cycles=literal, line_kb_per_s=None,
+                           rxlit_to_rxbench=round(literal / matcher, 1)
+                           if matcher and literal else None)
         print(f"TOLLSPOT.COM ({tollspot.size} bytes) on COM1 at 115200 bps", flush=True)
         pace = lowest_cycles("keeps pace", tollspot.keeps_pace)
         ring = lowest_cycles("RING after 16 KB", tollspot.ring_after_burst)
