@@ -17,9 +17,6 @@ python=/usr/bin/python3
 [[ -x $python ]] || python=python3
 started=$(date +%s)
 
-# Whatever a stage started ends with the script.
-trap 'kill -- $(jobs -p) 2>/dev/null || true' EXIT
-
 step "Debian packages: installing what scripts/packages.txt and scripts/bench-packages.txt list and is missing"
 scripts/install-deps.sh scripts/packages.txt scripts/bench-packages.txt
 
@@ -56,8 +53,9 @@ build/host/bench/trace_differential | tee "$results/differential.txt"
 step "posix_bench: tollspot beside the C baseline on ptys ($RUNS runs of about 50 s)"
 gbench posix.json build/host/bench/posix_bench
 
-step "dos_cycles: DOSBox cycles the ring wait needs (once: DOSBox at fixed cycles gives the same every run)"
-"$python" bench/dos_cycles.py | tee "$results/dos.txt"
+step "dos_cycles: TOLLSPOT.COM's intake at 11 cycle settings, then the bisections (once: DOSBox at fixed cycles gives the same every run)"
+"$python" bench/dos_cycles.py --json "$results/dos.json" \
+  --sweep 300,500,700,1000,1500,2000,3000,5000,10000,20000,40000
 
 step "report: docs/benchmarks.md and its pictures"
 "$python" scripts/bench_report.py "$results" docs

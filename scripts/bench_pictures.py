@@ -84,23 +84,34 @@ def ratio_bars(path, bars):
     save(figure, path)
 
 
+def thinned(ticks, spacing=1.4):
+    """Ticks on a log axis far enough apart that their labels do not meet."""
+    kept = []
+    for tick in ticks:
+        if not kept or tick >= kept[-1] * spacing:
+            kept.append(tick)
+    return kept
+
+
 def intake(path, points, line_rate, delivered=None):
     """TOLLSPOT.COM's intake in bytes a second against DOSBox cycles, with
-    the line's rate across: points = [(cycles, rate, kept_up), ...]."""
+    the line's rate across: points = [(cycles, rate, clean), ...]; a run
+    that missed the RING or lost bytes has no intake to show and is marked
+    on the axis."""
     figure, axes = plt.subplots(figsize=(7, 4.5))
-    cycles = [c for c, _, _ in points]
-    axes.plot(cycles, [r / 1000 for _, r, _ in points], color="C0", marker="o",
+    clean = [(c, r) for c, r, ok in points if ok]
+    axes.plot([c for c, _ in clean], [r / 1000 for _, r in clean], color="C0", marker="o",
               label="TOLLSPOT.COM takes in")
-    behind = [(c, r) for c, r, kept in points if not kept]
-    if behind:
-        axes.plot([c for c, _ in behind], [r / 1000 for _, r in behind], linestyle="none",
-                  marker="x", color="C3", markersize=9, label="bytes lost (overflow)")
+    failed = [c for c, _, ok in points if not ok]
+    if failed:
+        axes.plot(failed, [0] * len(failed), linestyle="none", marker="x", color="C3",
+                  markersize=9, clip_on=False, label="RING missed or bytes lost")
     axes.axhline(line_rate / 1000, color="black", linestyle="--",
                  label=f"115200 bps at 8N1: {line_rate / 1000:.2f} KB/s")
     if delivered:
         axes.axhline(delivered / 1000, color="grey", linestyle=":",
                      label=f"DOSBox's null modem delivers {delivered / 1000:.1f} KB/s")
-    log_scale(axes, cycles)
+    log_scale(axes, thinned([c for c, _, _ in points]))
     axes.set_xlabel("DOSBox cycles=fixed")
     axes.set_ylabel("KB a second (1000 bytes)")
     axes.set_ylim(bottom=0)

@@ -5,9 +5,9 @@ measured, and the README's quoted figures from the same numbers.
     bench_report.py RESULTS DOCS
 
 RESULTS holds machine.txt, the Google Benchmark JSON files (core.json,
-receive.json, posix.json), differential.txt, the DOS figures (dos.json, or
-what bench/dos_cycles.py printed in dos.txt) and, when they were measured,
-dos-sweep.json and windows.json. Every figure is the median of the runs
+receive.json, posix.json), differential.txt, the DOS figures of
+bench/dos_cycles.py (dos.json, with its sweep) and, when it was measured,
+windows.json. Every figure is the median of the runs
 with their smallest and largest; a ratio is taken within each run, then
 summarised the same way. A figure that is missing or a run that reported an
 error stops the report: nothing is half written.
@@ -291,61 +291,54 @@ def differential_section(report):
 LINE_RATE = 11520  # bytes a second at 115200 bps, 10 bits a byte
 
 
-def dos_figures(report):
-    """The DOS figures, from dos.json or else from what dos_cycles.py printed."""
-    if report.has("dos.json"):
-        with open(report.file("dos.json"), encoding="utf-8") as f:
-            return json.load(f)
-    with open(report.file("dos.txt"), encoding="utf-8") as f:
-        text = f.read()
-    patterns = {
-        "matcher_cycles": r"^matcher: cycles=(\d+)",
-        "plain_cycles": r"^plain search: cycles=(\d+)",
-        "delivered_kb": r"null modem delivered ([\d.]+) KB/s",
-        "tollspot_cycles": r"^TOLLSPOT\.COM at cycles=fixed (\d+):",
-        "tollspot_kb": r"^TOLLSPOT\.COM at .* ([\d.]+) KB/s$",
-    }
-    figures = {}
-    for key, pattern in patterns.items():
-        found = re.search(pattern, text, re.M)
-        if not found:
-            raise Missing(f"dos.txt: no {key}: bench/dos_cycles.py said:\n{text}")
-        figures[key] = float(found.group(1))
-    if "NOT DETECTED" in text:
-        raise Missing("dos.txt: TOLLSPOT.COM missed the RING or reported an overflow")
-    return figures
+def cycles_text(value):
+    return "none up to the highest tried" if value is None else str(value)
 
 
 def dos_section(report):
-    d = dos_figures(report)
-    ratio = d["plain_cycles"] / d["matcher_cycles"]
+    with open(report.file("dos.json"), encoding="utf-8") as f:
+        d = json.load(f)
+    for key in ("rxbench_cycles", "rxlit_cycles", "line_kb_per_s", "tollspot_bytes",
+                "tollspot_pace_cycles", "tollspot_ring_after_burst_cycles"):
+        if key not in d:
+            raise Missing(f"dos.json: no {key}")
+    matcher, plain = d["rxbench_cycles"], d["rxlit_cycles"]
+    ratio = f"1/{plain / matcher:.1f}" if matcher and plain else "none"
     report.quotes["dos"] = dict(d, ratio=ratio)
     report.add(
         "## DOS: TOLLSPOT.COM in DOSBox", "",
-        "`bench/dos_cycles.py` runs DOSBox at fixed cycles with modemsim sending a",
-        "16 KB burst at 115200 bps over the null modem. RXBENCH.COM takes the bytes",
-        "the ring wait's way while 16 traces wait, with the library's matcher and",
-        "(RXLIT.COM) with the plain search; a bisection finds the lowest",
-        "`cycles=fixed` at which every byte is taken and no more than 256 ever",
-        "wait in the buffer. DOSBox at fixed cycles gives the same every run.", "")
-    report.table(["", "lowest cycles=fixed that keeps up"],
-                 [["matcher (RXBENCH.COM)", number(d["matcher_cycles"])],
-                  ["plain search (RXLIT.COM)", number(d["plain_cycles"])],
-                  ["matcher / plain search", f"1/{ratio:.1f}"]])
-    report.add(
-        f"DOSBox's null modem delivered the burst at {d['delivered_kb']:.1f} KB/s (115200 bps",
-        f"at 8N1 is {LINE_RATE / 1000:.2f} KB/s). TOLLSPOT.COM took 16 KB of `x` and a RING",
-        f"at `cycles=fixed {d['tollspot_cycles']:.0f}` at {d['tollspot_kb']:.1f} KB/s.", "")
-    if report.has("dos-sweep.json"):
-        with open(report.file("dos-sweep.json"), encoding="utf-8") as f:
-            sweep = json.load(f)
-        points = [(p["cycles"], p["rate"], p["ring_seen"] and not p["overflow"]) for p in sweep]
-        report.add("TOLLSPOT.COM's intake at each setting (16 KB of `x`, then RING):", "")
+        "`bench/dos_cycles.py` runs DOSBox at fixed cycles with modemsim sending at",
+        "115200 bps over the null modem, and bisects (to 3 %) for the lowest",
+        "`cycles=fixed` at which each criterion holds. RXBENCH.COM takes a 16 KB",
+        "burst of modem-like text the ring wait's way while 16 traces wait, with the",
+        "library's matcher, and RXLIT.COM the same with the plain search: every",
+        "byte taken, none more than 256 waiting in the buffer. TOLLSPOT.COM keeps",
+        "pace when 32 KB and a RING take no more ticks than far above the line's",
+        "need, and finds the RING after a 16 KB burst with no overflow report.",
+        "DOSBox at fixed cycles gives the same every run.", "")
+    report.table(["", "lowest cycles=fixed"],
+                 [["RXBENCH.COM (the matcher) keeps up", cycles_text(matcher)],
+                  ["RXLIT.COM (the plain search) keeps up", cycles_text(plain)],
+                  ["matcher / plain search", ratio],
+                  ["TOLLSPOT.COM keeps pace with 32 KB", cycles_text(d["tollspot_pace_cycles"])],
+                  ["TOLLSPOT.COM finds RING after 16 KB, no overflow",
+                   cycles_text(d["tollspot_ring_after_burst_cycles"])]])
+    line = d["line_kb_per_s"]
+    report.paragraph(
+        f"TOLLSPOT.COM is {d['tollspot_bytes']} bytes. "
+        + (f"DOSBox's null modem delivered the burst at {line:.1f} KB/s; " if line else "")
+        + f"115200 bps at 8N1 is {LINE_RATE / 1000:.2f} KB/s.")
+    sweep = d.get("sweep")
+    if sweep:
+        points = [(p["cycles"], p["kb_per_s"] * 1000,
+                   p["ring_seen"] and p["overflow_reports"] == 0) for p in sweep]
+        report.paragraph("TOLLSPOT.COM's intake of 16 KB of modem-like text and a RING at "
+                         "each setting:")
         report.picture("dos-intake.svg", "TOLLSPOT.COM's intake against DOSBox cycles")
         pictures.intake(os.path.join(report.docs, "dos-intake.svg"), points, LINE_RATE,
-                        d["delivered_kb"] * 1000)
+                        line * 1000 if line else None)
         report.table(["cycles=fixed", "KB/s", "RING found, nothing lost"],
-                     [[str(c), f"{r / 1000:.1f}", "yes" if kept else "no"]
+                     [[str(c), f"{r / 1000:.1f}" if kept else "–", "yes" if kept else "no"]
                       for c, r, kept in points])
 
 
@@ -378,10 +371,13 @@ def quote_block(report):
     characters, differences = q["differential"]
     lines.append(f"| differential run: characters, differences | {characters}, {differences} |")
     dos = q["dos"]
-    lines.append(f"| DOSBox cycles to keep up at 115200 bps: matcher, plain search | "
-                 f"{dos['matcher_cycles']:.0f}, {dos['plain_cycles']:.0f} (1/{dos['ratio']:.1f}) |")
-    lines.append(f"| TOLLSPOT.COM's intake at cycles=fixed {dos['tollspot_cycles']:.0f} | "
-                 f"{dos['tollspot_kb']:.1f} KB/s |")
+    lines += ["", "| DOSBox at 115200 bps | lowest cycles=fixed |", "|---|---|",
+              f"| RXBENCH.COM (matcher) / RXLIT.COM (plain search) keep up | "
+              f"{cycles_text(dos['rxbench_cycles'])} / {cycles_text(dos['rxlit_cycles'])}"
+              f" ({dos['ratio']}) |",
+              f"| TOLLSPOT.COM keeps pace with 32 KB | {cycles_text(dos['tollspot_pace_cycles'])} |",
+              f"| TOLLSPOT.COM finds RING after 16 KB, no overflow | "
+              f"{cycles_text(dos['tollspot_ring_after_burst_cycles'])} |"]
     lines.append(QUOTE_END)
     return "\n".join(lines)
 
