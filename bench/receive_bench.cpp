@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "serial/serial.h"
+#include "serial/driver_state.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Port selection from the BIOS table, rate and line format, and opening.
-#include "serial/serial.h"
+#include "serial/driver_state.h"
 #include "serial/uart_access.h"
 
 uint16_t port_base = 0;

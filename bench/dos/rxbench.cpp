@@ -14,7 +14,7 @@
 #include "dos/dos_platform.h"
 #include "common/console.h"
 #include "platform/services.h"
-#include "serial/serial.h"
+#include "serial/driver_state.h"
 #include "trace/trace.h"
 
 namespace {
@@ -59,7 +59,7 @@ int16_t dos_program(int16_t argc, char** argv) {
         if (platform_calendar_seconds() >= deadline || platform_key_waiting()) {
             break;
         }
-        uint16_t waiting = static_cast<uint16_t>((rx_head - rx_tail) & RX_INDEX_MASK);
+        uint16_t waiting = serial_rx_waiting();
         if (waiting > most_waiting) {
             most_waiting = waiting;
         }

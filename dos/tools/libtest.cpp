@@ -52,7 +52,7 @@ void handshake_steps() {
 // The far end's bulk bytes: byte i is (i * 31 + 7) mod 256.
 void bulk_step() {
     int32_t guard = tick_deadline(platform_ticks(), WAIT_LIMIT);
-    while (((rx_head - rx_tail) & RX_INDEX_MASK) != RX_INDEX_MASK && platform_ticks() <= guard) {
+    while (serial_rx_room() != 0 && platform_ticks() <= guard) {
         (void)dos_call_cx_dx(0x2C00); // interrupts arrive inside DOS
     }
     uint16_t count = 0;

@@ -1,7 +1,7 @@
 // Port selection, rate and format programming, and what opening leaves.
 #include <gtest/gtest.h>
 
-#include "serial/serial.h"
+#include "serial/driver_state.h"
 #include "support/sim_fixture.h"
 
 namespace {
