@@ -21,6 +21,7 @@
 //   open again and leave the line up with serial_still_online; the
 //   program's end still gives the vectors back
 #include "app/tollspot.h"
+#include "dos/bios_data.h"
 #include "dos/dos_calls.h"
 #include "dos/dos_platform.h"
 #include "log/log.h"
@@ -118,10 +119,9 @@ void break_step() {
 // to 0. Set it 3 ticks before, read the clock, set it 2 ticks after (the
 // emulated BIOS does not wrap on its own), read again: 5 ticks later.
 void midnight_step() {
-    constexpr uint32_t TICKS_PER_DAY = 0x1800B0;
-    far_poke32_atomic(0x40, 0x6C, TICKS_PER_DAY - 3);
+    far_poke32_atomic(BIOS_SEGMENT, BIOS_TICK_COUNT, TICKS_PER_DAY - 3);
     int32_t before = platform_ticks();
-    far_poke32_atomic(0x40, 0x6C, 2);
+    far_poke32_atomic(BIOS_SEGMENT, BIOS_TICK_COUNT, 2);
     int32_t after = platform_ticks();
     con_printf("midnight: %d ticks later\n", after - before);
 }

@@ -15,7 +15,7 @@
 
 namespace {
 
-const uint16_t COM2 = 0x2F8;
+const uint16_t COM2 = COM2_STANDARD_BASE;
 
 int handler_runs = 0;
 uint8_t last_byte = 0;
