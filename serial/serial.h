@@ -67,12 +67,13 @@ void serial_enable_interrupts();
 // the one port it has open. They let a call name the port its caller
 // means, and keep the calls the same for a driver that serves more.
 void serial_isr();
+// The next received byte, or NO_BYTE. It first makes one pending overflow
+// report, if there is one: never more, so a loop around it comes round
+// after at most one line of output however fast bytes arrive; later
+// reports wait for later calls.
 int16_t serial_getc();
+// Takes every byte waiting, printing each when echo is non-zero.
 void serial_drain(int16_t port, uint8_t echo);
-// serial_getc first makes one pending overflow report, if there is one:
-// never more, so a loop around it comes round after at most one line of
-// output however fast bytes arrive; later reports wait for later calls.
-//
 // Prints "Buffer overflow in serial!" (with BEL) for every report still
 // pending. serial_disable_interrupts calls it once no more bytes can
 // arrive, so that no report is lost when the port is closed.
