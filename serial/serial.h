@@ -37,13 +37,15 @@ struct LineSettings {
 };
 
 // Without a selected port nothing below touches a register (base + n
-// would be the DMA controller's ports on a PC): serial_putc
-// returns 1, serial_carrier and serial_ringing 0, and the others do
-// nothing, serial_start included (it then hooks no vector).
+// would be the DMA controller's ports on a PC): serial_putc returns 1,
+// serial_carrier and serial_ringing 0, and the others do nothing,
+// serial_start included (it then hooks no vector).
 
 // What a platform may know of the receive buffer: how many bytes wait in
 // it, and how many more it can take before it is full (16383 in all).
-// Safe to call at any time from the main flow.
+// Safe to call at any time from the main flow. A byte that arrives into a
+// full buffer is kept and the unread ones are lost, with one overflow
+// report due (serial/driver_state.h says why).
 uint16_t serial_rx_waiting();
 uint16_t serial_rx_room();
 
