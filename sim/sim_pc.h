@@ -75,8 +75,8 @@ uint8_t pic_mask();
 bool interrupts_enabled();
 hw_vector vector(uint8_t number);
 hw_vector bios_vector(uint8_t number); // what reset() installed
-// Raise and drop a line, no UART data: taken if it can be at once, else
-// withdrawn. A line a UART holds up sees no edge.
+// The board's pulse_irq (serial/hardware/board/pc_board.h): a line with
+// no UART behind it raised and dropped.
 void pulse_irq(uint8_t irq);
 // The 8259's request register (bit n: IRQn rose, is still up and was not
 // yet taken) and the highest-priority line in service (taken, no end of
@@ -87,8 +87,8 @@ int in_service_irq();
 
 // Line-side script on virtual time. Bytes scheduled at `at_seconds`
 // arrive `spacing_us` apart (default: about one byte time at 19200 bps).
-void receive_at(double at_seconds, const std::string& bytes, uint16_t base = board::STANDARD_COM2.base,
-                int64_t spacing_us = 520);
+void receive_at(double at_seconds, const std::string& bytes,
+                uint16_t base = board::STANDARD_COM2.base, int64_t spacing_us = 520);
 // Bytes arriving now, one after another with no time between them: while
 // interrupts are served each is taken by the handler before the next;
 // otherwise the second one overruns.
