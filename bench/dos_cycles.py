@@ -17,12 +17,12 @@ TOLLSPOT.COM taking 16 KB of 'x' followed by RING at cycles=fixed 10000.
 """
 import os
 import sys
+import tempfile
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
-sys.path[:0] = [os.path.join(ROOT, "tests", "dos"), os.path.join(ROOT, "tests", "common")]
+sys.path.insert(0, os.path.join(ROOT, "tests", "dos"))
 import dosbox_harness as harness  # noqa: E402
 import far_ends  # noqa: E402
-from scratch import ScratchFolder  # noqa: E402
 
 BURST = 16384
 KEEP_UP = 256              # bytes waiting at most: the pass keeps pace
@@ -124,7 +124,7 @@ def tollspot_rate(cycles, folder):
 
 def main():
     burst = modem_text(BURST)
-    with ScratchFolder("tollspot-cycles-") as folder:
+    with tempfile.TemporaryDirectory(prefix="tollspot-cycles-") as folder:
         print(f"16 KB burst at 115200 bps, 16 traces waiting; keeping up: every byte taken,"
               f" at most {KEEP_UP} waiting")
         matcher = lowest_cycles(os.path.join(BENCH_PROGRAMS, "RXBENCH.COM"), burst, folder)
