@@ -328,16 +328,22 @@ class Efax(DialerTest):
     def test_probe_gets_answers(self):
         modem = self.modem("--no-ring")
         lock = os.path.join(self.lock_dir, "LCK..pts_" + os.path.basename(modem.device))
-        # -v: errors, warnings, progress, and the commands with their responses
-        efax = self.start(["efax", "-d", modem.device, "-x", lock, "-v", "ewinc", "-t", "5551234"])
+        # -v: errors, warnings, progress, the commands with their responses,
+        # and what the modem sent
+        efax = self.start(["efax", "-d", modem.device, "-x", lock, "-v", "ewincm", "-t", "5551234"])
         efax.finish()
-        commands = [line.partition("command ")[2].strip() for line in efax.text.splitlines()
+        said = efax.text
+        commands = [line.partition("command ")[2].strip() for line in said.splitlines()
                     if " command " in line]
-        responses = [line.partition("response ")[2] for line in efax.text.splitlines()
+        responses = [line.partition("response ")[2] for line in said.splitlines()
                      if " response " in line]
-        self.assertIn('"+FCLASS=?"', commands)
-        self.assertEqual(len(responses), len(commands), efax.text)
-        self.assertNotIn('"ERROR"', responses, efax.text)
+        self.assertEqual(commands[:4], ['"Q0V1"', '"E0"', '"I3"', '"+FCLASS=?"'], said)
+        self.assertEqual(len(responses), len(commands), said)
+        self.assertNotIn('"ERROR"', responses, said)
+        # A data modem's one class, and efax's conclusion from it.
+        self.assertIn("[<CR><LF>0<CR><LF>]", said.partition('"+FCLASS=?"')[2])
+        self.assertIn("Error: modem does not support fax", said)
+        self.assertEqual(commands[-1], '"H"')  # it hangs up as it leaves
         self.assert_all_gone(efax)
 
 
