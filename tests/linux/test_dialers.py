@@ -10,6 +10,7 @@ of its own in which those folders are folders of the test's, so nothing
 of the system's changes, and runs beside each other or beside other
 suites cannot meet."""
 
+import contextlib
 import os
 import shutil
 import signal
@@ -94,16 +95,10 @@ class Program:
 
     def stop(self):
         end_process(self.proc)
-        for pid in session_members(self.proc.pid):
-            end_process_by_pid(pid)
+        for pid in session_members(self.proc.pid):  # what it left running
+            with contextlib.suppress(ProcessLookupError):
+                os.kill(pid, signal.SIGKILL)
         self.proc.stdout.close()
-
-
-def end_process_by_pid(pid):
-    try:
-        os.kill(pid, signal.SIGKILL)
-    except ProcessLookupError:
-        pass
 
 
 class DialerTest(unittest.TestCase):
@@ -125,12 +120,9 @@ class DialerTest(unittest.TestCase):
             self.skipTest("%s writes in system folders and gets its own in a mount namespace; %s"
                           % (self.peer, reason))
 
-    def folder(self, name, copy_of=None):
+    def folder(self, name):
         path = os.path.join(self.scratch, name)
-        if copy_of:
-            shutil.copytree(copy_of, path, symlinks=True)
-        else:
-            os.mkdir(path)
+        os.mkdir(path)
         return path
 
     def write(self, name, text, mode=0o644):
@@ -194,8 +186,8 @@ class Wvdial(DialerTest):
     peer = "wvdial"
 
     def dial(self, *modem_args):
-        """wvdial with the usual init string on a modemsim line; returns the
-        modem, the run's status and output, and what pppd was given."""
+        """wvdial with the usual init string on a modemsim line, to its end;
+        returns the modem, what wvdial said and what pppd was given."""
         self.need_private_mounts()
         modem = self.modem("--no-ring", "--dial-delay", "0.2", *modem_args)
         notes = os.path.join(self.scratch, "pppd.notes")
@@ -204,13 +196,14 @@ class Wvdial(DialerTest):
         system_files = [os.path.join(SYSTEM_PPP, name) for name in PPP_FILES]
         before = file_states(system_files)
 
+        own_ppp = self.folder("ppp")  # an empty /etc/ppp: the stand-in reads nothing there
         run = self.start(["wvdial", "--config", config],
-                         binds={SYSTEM_PPP: self.folder("ppp", copy_of=SYSTEM_PPP),
-                                "/var/lock": self.lock_dir})
-        status = run.finish()
+                         binds={SYSTEM_PPP: own_ppp, "/var/lock": self.lock_dir})
+        self.assertEqual(run.finish(), 0, run.text)
         self.assert_all_gone(run)
         self.assertEqual(file_states(system_files), before)
-        self.assertEqual(status, 0, run.text)
+        with open(os.path.join(own_ppp, "pap-secrets")) as f:
+            self.assertIn("guest\t*\tsecret\n", f.read())  # what it wrote went to ours
         with open(notes) as f:
             given, line = f.read().splitlines()
         self.assertEqual(line, modem.device)  # pppd runs on the modem's line
