@@ -243,11 +243,12 @@ LOGIN = """\
 echo "welcome, $1"
 """
 
-# The caller waits for the prompt, and gives a name.
+# The caller waits for the prompt, gives a name and waits for the greeting.
 CALLER = """\
 online
 expect tollspot-test login:
 send guest\\r
+expect welcome, guest
 """
 
 
@@ -289,7 +290,7 @@ class Mgetty(DialerTest):
         modem_log = modem.log()
         self.assertIn("command ATA -> answering", modem_log)
         self.assertIn("expected tollspot-test login:: came", modem_log)
-        self.assertIn("welcome, guest", modem_log)
+        self.assertIn("expected welcome, guest: came", modem_log)
         self.assertIn("user='guest'", self.read_log(log))
         self.assertEqual(session_members(mgetty.proc.pid), [])
         # The lock passes to the login it becomes, and stays for the next
