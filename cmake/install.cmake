@@ -1,5 +1,6 @@
-# cmake --install: the tollspot command and its man page, and the serial
-# library as a CMake package, so that a C++ client on Linux can do
+# cmake --install: the tollspot command and its man page, the package's
+# changelog and copyright, and the serial library as a CMake package, so
+# that a C++ client on Linux can do
 #   find_package(tollspot REQUIRED)
 #   target_link_libraries(client PRIVATE tollspot::linux)
 # and include "serial/serial.h", "trace/trace.h", "log/log.h".
