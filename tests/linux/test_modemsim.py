@@ -413,8 +413,7 @@ class Scripts(PtyCase):
         modem.wait_log("tx \\r\\nRING\\r\\n")
 
     def test_a_scripted_call_sends_its_caller_id_after_its_first_ring(self):
-        script = script_file("ring\nring\nexpect ATH\r\nring\nsend done\n")
-        self.addCleanup(os.unlink, script)
+        script = script_file(self, "ring\nring\nexpect ATH\r\nring\nsend done\n")
         _, end = self.modem("--no-ring", "--caller-id", "--caller-number", "5550100", "--script", script)
         data = end.expect(b"NAME = MODEM SIMULATOR\r\n\r\nRING\r\n")
         self.assertRegex(data, rb"^\r\nRING\r\n\r\nDATE = \d{4}\r\nTIME = \d{4}\r\nNMBR = 5550100\r\n"
