@@ -57,6 +57,13 @@ step "dos_cycles: TOLLSPOT.COM's intake at 11 cycle settings, then the bisection
 "$python" bench/dos_cycles.py --json "$results/dos.json" \
   --sweep 300,500,700,1000,1500,2000,3000,5000,10000,20000,40000
 
+if [[ -f build/windows/TOLLSPOT.EXE ]]; then
+  step "windows: TOLLSPOT.EXE's silent wait under Wine beside a Win32 C loop ($RUNS runs)"
+  "$python" bench/windows/idle_cpu.py --runs $RUNS --json "$results/windows.json"
+else
+  step "windows: no build/windows/TOLLSPOT.EXE (cmake --preset windows && cmake --build --preset windows): skipped"
+fi
+
 step "report: docs/benchmarks.md and its pictures"
 "$python" scripts/bench_report.py "$results" docs
 step "benchmarks done in $(($(date +%s) - started)) s: docs/benchmarks.md"

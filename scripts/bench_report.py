@@ -342,6 +342,26 @@ def dos_section(report):
                       for c, r, kept in points])
 
 
+def windows_section(report):
+    with open(report.file("windows.json"), encoding="utf-8") as f:
+        w = json.load(f)
+    tollspot, baseline = w["tollspot_cpu_ms"], w["baseline_cpu_ms"]
+    if not tollspot or len(tollspot) != len(baseline):
+        raise Missing("windows.json: no runs, or not as many of each program")
+    ratio = ratio_figure(tollspot, baseline)
+    report.quotes["windows"] = ratio
+    report.add(
+        "## Windows: TOLLSPOT.EXE under Wine", "",
+        "`bench/windows/idle_cpu.py` runs `TOLLSPOT.EXE 2 19200` and",
+        "`ring_baseline_win32.exe` (bench/windows/ring_baseline_win32.c, a Win32 C",
+        "loop polling the port as often as TOLLSPOT.EXE does while idle) on a Wine",
+        "COM port pointed at a quiet modemsim, one after the other in each run: the",
+        "CPU of the wine process, user and system, the wineserver not counted.", "")
+    report.table(["Job", "TOLLSPOT.EXE", "baseline", "ratio"],
+                 [["CPU of a silent 7 s wait", f"{Figure(tollspot).text()} ms",
+                   f"{Figure(baseline).text()} ms", ratio.text(2)]])
+
+
 def quote_block(report):
     """The figures the README quotes, as a table."""
     q = report.quotes
@@ -356,8 +376,10 @@ def quote_block(report):
     lines = [QUOTE_START,
              f"Measured {q['date']} on {q['machine']}: median of {q['runs']} runs, the",
              "smallest and largest in brackets.", "",
-             "| tollspot on Linux / C baseline | ratio |", "|---|---|"]
+             "| tollspot / C baseline (on Linux unless said) | ratio |", "|---|---|"]
     lines += [f"| {label} | {value} |" for label, value in rows]
+    if "windows" in q:
+        lines.append(f"| TOLLSPOT.EXE under Wine: CPU of a silent 7 s wait | {q['windows'].text(2)} |")
     lines += ["", "| the library | measured |", "|---|---|"]
     if "linux:BM_BurstThroughGetc:MB_per_s" in q:
         lines.append("| `serial_getc` on a 1 MB burst | "
@@ -405,6 +427,8 @@ def main():
         receive_section(report)
         differential_section(report)
         dos_section(report)
+        if report.has("windows.json"):
+            windows_section(report)
         update_readme(report)
     except (Missing, OSError, KeyError, ValueError) as problem:
         print(f"bench_report: {problem}", file=sys.stderr)
