@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sim/sim_pc.h"
+#include "support/command_texts.h"
 #include "support/program_state.h"
 
 namespace testing_support {
@@ -40,9 +41,5 @@ long last_index(const std::vector<sim::Event>& events, sim::EventKind kind, uint
 long output_index(const std::string& text);
 // The values the program wrote to a port, in order.
 std::vector<uint8_t> values_written(uint16_t port);
-
-std::string usage_text();
-extern const char BANNER_START[];
-extern const char OPEN_FAILED[];
 
 } // namespace testing_support
