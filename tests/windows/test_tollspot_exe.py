@@ -1,0 +1,176 @@
+"""TOLLSPOT.EXE under Wine, against modemsim on a pty.
+
+Every text is the command's own, from the one table of them
+(command_texts.py), with CR LF line ends: the bytes the simulated PC and
+DOS give. Environment: TOLLSPOT_EXE, MODEMSIM_BIN, TOLLSPOT_WINEPREFIX."""
+
+import os
+import termios
+import unittest
+
+from command_texts import (BANNER, KEY_LINE, OPEN_FAILED, PROMPT, RING_LINE, SPACE_LINE,
+                           TIMEOUT_LINE, USAGE)
+from modemsim import ModemSim
+from scratch import scratch_folder
+from wine_harness import DANGLING_PORT, EXE, ComSlot, WineRun, crlf, windows_path
+
+RING_SEEN = crlf(BANNER + PROMPT + RING_LINE)
+NOTHING = crlf(BANNER + PROMPT + TIMEOUT_LINE)
+SPACE_BAR = crlf(BANNER + PROMPT + SPACE_LINE)
+OTHER_KEY = crlf(BANNER + PROMPT + KEY_LINE)
+REFUSED = crlf(BANNER + OPEN_FAILED)
+
+
+def reason(text):
+    """A refusal's stderr line, in the program's own name."""
+    return "TOLLSPOT: " + text + "\r\n"
+
+
+def line_speed(device):
+    fd = os.open(device, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+    try:
+        return termios.tcgetattr(fd)[4]
+    finally:
+        os.close(fd)
+
+
+def set_line_speed(device, speed):
+    fd = os.open(device, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+    try:
+        attrs = termios.tcgetattr(fd)
+        attrs[4] = attrs[5] = speed
+        termios.tcsetattr(fd, termios.TCSANOW, attrs)
+    finally:
+        os.close(fd)
+
+
+class WineCase(unittest.TestCase):
+    def setUp(self):
+        self.folder = scratch_folder(self)
+
+    def start(self, args=("2", "19200"), env=None, keyboard=True, program=EXE, cwd=None):
+        run = WineRun(program, list(args), self.folder, env=env, keyboard=keyboard, cwd=cwd)
+        self.addCleanup(run.close)
+        return run
+
+    def on_modem(self, *options, slot=None):
+        """modemsim on a pty, and a COM port of Wine pointed at it: COMn
+        `slot` when given, else any free one (then named in TOLLSPOT_COM2).
+        Returns (modem, port, environment)."""
+        modem = self.enterContext(ModemSim("--pty", *options))
+        port = self.enterContext(ComSlot(slot))
+        port.connect(modem.device)
+        env = {} if slot else {"TOLLSPOT_COM2": port.name}
+        return modem, port, env
+
+
+class WaysOut(WineCase):
+    def test_ring_from_the_modem(self):
+        modem, _, env = self.on_modem("--first-ring", "0.5", "--caller-id")
+        self.assertEqual(self.start(env=env).finish(), (1, RING_SEEN, ""))
+        modem.wait_log("peer closed the pty")
+
+    def test_quiet_line_without_a_console(self):
+        # Standard input /dev/null: no console, so no keys, and the wait
+        # sleeps out its 7 seconds.
+        _, _, env = self.on_modem("--no-ring")
+        self.assertEqual(self.start(env=env, keyboard=False).finish(), (0, NOTHING, ""))
+
+    def test_keys(self):
+        # (what the terminal sends, status, the last line)
+        keys = {"space bar": (b" ", 0, SPACE_BAR), "letter": (b"q", 2, OTHER_KEY),
+                "escape": (b"\x1b", 2, OTHER_KEY), "enter": (b"\r", 2, OTHER_KEY),
+                "up arrow": (b"\x1b[A", 2, OTHER_KEY), "F1": (b"\x1bOP", 2, OTHER_KEY)}
+        modem, _, env = self.on_modem("--no-ring")
+        for name, (key, status, out) in keys.items():
+            with self.subTest(key=name):
+                run = self.start(env=env)
+                run.wait_for_output(PROMPT.replace("\n", "\r\n"))
+                run.type(key)
+                self.assertEqual(run.finish(), (status, out, ""))
+
+    def test_ctrl_c_aborts_with_the_port_closed(self):
+        modem, _, env = self.on_modem("--no-ring")
+        set_line_speed(modem.device, termios.B1200)
+        run = self.start(env=env)
+        run.wait_for_output(crlf(PROMPT))
+        self.assertEqual(line_speed(modem.device), termios.B19200)
+        run.interrupt()
+        self.assertEqual(run.finish(), (2, OTHER_KEY, ""))
+        modem.wait_log("peer closed the pty")
+        self.assertEqual(line_speed(modem.device), termios.B1200)  # its settings given back
+
+
+class Ports(WineCase):
+    def test_port_numbers_are_com1_and_com2(self):
+        for number in ("1", "2"):
+            with self.subTest(port=number):
+                modem, _, env = self.on_modem("--first-ring", "0.2", slot=int(number))
+                self.assertEqual(self.start(args=(number, "19200"), env=env).finish(), (1, RING_SEEN, ""))
+
+    def test_tollspot_com2_names_the_port(self):
+        # COM7 is \\.\COM7; a name with its \\.\ is taken as it is.
+        for spelling in ("COM{}", "\\\\.\\COM{}"):
+            with self.subTest(spelling=spelling):
+                modem, port, _ = self.on_modem("--first-ring", "0.2")
+                env = {"TOLLSPOT_COM2": spelling.format(port.number)}
+                self.assertEqual(self.start(env=env).finish(), (1, RING_SEEN, ""))
+
+    def test_rates_set_exactly_and_given_back(self):
+        for rate, speed in (("2400", termios.B2400), ("19200", termios.B19200),
+                            ("57600", termios.B57600), ("115200", termios.B115200)):
+            with self.subTest(rate=rate):
+                modem, _, env = self.on_modem("--no-ring")
+                set_line_speed(modem.device, termios.B1200)
+                run = self.start(args=("2", rate), env=env)
+                run.wait_for_output(crlf(PROMPT))
+                self.assertEqual(line_speed(modem.device), speed)
+                run.type(b" ")
+                self.assertEqual(run.finish(), (0, SPACE_BAR, ""))
+                self.assertEqual(line_speed(modem.device), termios.B1200)
+
+    def test_ports_that_cannot_be_used(self):
+        not_serial = os.path.join(self.folder, "notes.txt")
+        with open(not_serial, "w") as f:
+            f.write("not a port\n")
+        # (TOLLSPOT_COM2, the reason on stderr)
+        cases = [("COM200", "COM200: no such port"),
+                 (f"COM{DANGLING_PORT}", f"COM{DANGLING_PORT}: not a serial device"),
+                 (windows_path(not_serial), windows_path(not_serial) + ": not a serial device"),
+                 ("", "COM2: no device (TOLLSPOT_COM2 is empty)")]
+        for name, why in cases:
+            with self.subTest(port=name):
+                status, out, err = self.start(env={"TOLLSPOT_COM2": name}, keyboard=False).finish()
+                self.assertEqual((status, out, err), (9, REFUSED, reason(why)))
+
+    def test_a_rate_the_port_does_not_take(self):
+        # Wine on a pty leaves a rate without a termios constant at 38400
+        # and says nothing; read back, it is refused rather than used.
+        _, _, env = self.on_modem("--no-ring")
+        status, out, err = self.start(args=("2", "14400"), env=env, keyboard=False).finish()
+        self.assertEqual((status, out, err), (9, crlf(BANNER + PROMPT), reason(
+            "COM{}: the port cannot run at 14400 bits per second; exiting with status 9".format(
+                env["TOLLSPOT_COM2"][3:]))))
+
+
+class CommandLine(WineCase):
+    def test_wrong_argument_count(self):
+        for args in ([], ["2"], ["2", "19200", "x"]):
+            with self.subTest(args=args):
+                self.assertEqual(self.start(args=args, keyboard=False).finish(), (9, crlf(BANNER + USAGE), ""))
+
+    def test_refused_port_numbers_and_rates(self):
+        _, _, env = self.on_modem("--no-ring")
+        cases = [(("3", "2400"), "port 3: no such port; 1 is COM1 and 2 is COM2"),
+                 (("0", "2400"), "port 0: no such port; 1 is COM1 and 2 is COM2"),
+                 (("2", "0"), "rate 0: the port runs at 2 to 115200 bits per second"),
+                 (("2", "1"), "rate 1: the port runs at 2 to 115200 bits per second"),
+                 (("2", "230400"), "rate 230400: the port runs at 2 to 115200 bits per second")]
+        for args, why in cases:
+            with self.subTest(args=args):
+                self.assertEqual(self.start(args=args, env=env, keyboard=False).finish(),
+                                 (9, REFUSED, reason(why)))
+
+
+if __name__ == "__main__":
+    unittest.main()
