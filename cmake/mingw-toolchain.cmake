@@ -9,7 +9,7 @@ set(CMAKE_C_COMPILER ${TOLLSPOT_MINGW_PREFIX}-gcc)
 set(CMAKE_CXX_COMPILER ${TOLLSPOT_MINGW_PREFIX}-g++)
 set(CMAKE_RC_COMPILER ${TOLLSPOT_MINGW_PREFIX}-windres)
 
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -s")
 
 set(CMAKE_FIND_ROOT_PATH /usr/${TOLLSPOT_MINGW_PREFIX})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

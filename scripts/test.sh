@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs the whole test suite:
 # the host build (with the .deb test), the same under AddressSanitizer and
-# UBSan, and the DOS program in DOSBox.
+# UBSan, the DOS program in DOSBox, and the Windows program under Wine
+# (against the host build's modemsim).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/progress.sh
@@ -26,4 +27,9 @@ if [[ -f dos/CMakeLists.txt ]]; then
   step "dos: testing in DOSBox"
   ctest --preset dos -j "$jobs"
 fi
+step "windows: configuring and compiling (build/windows)"
+cmake --preset windows -DTOLLSPOT_MODEMSIM="$PWD/build/host/tools/modemsim/modemsim" >/dev/null
+cmake --build --preset windows -j "$jobs"
+step "windows: testing under Wine"
+ctest --preset windows -j "$jobs"
 step "all tests passed"
