@@ -3,7 +3,7 @@
 #include <poll.h>
 
 #include "linux/keyboard.h"
-#include "linux/posix_lines.h"
+#include "linux/tty_board.h"
 #include "linux/signals.h"
 #include "serial/serial.h"
 
@@ -20,19 +20,21 @@ struct Repeats {
 Repeats repeats[2];
 
 void take_input() {
-    posix_lines_pump();
-    keyboard_pump();
+    tty_board::pump();
+    keyboard::pump();
 }
 
 } // namespace
 
-void poll_point_wait(int ms_to_change) {
+namespace poll_point {
+
+void wait(int ms_to_change) {
     pollfd fds[4];
-    int count = posix_lines_wait_fds(fds, 2);
-    if (int fd = keyboard_wait_fd(); fd >= 0) {
+    int count = tty_board::wait_fds(fds, 2);
+    if (int fd = keyboard::wait_fd(); fd >= 0) {
         fds[count++] = pollfd{fd, POLLIN, 0};
     }
-    if (int fd = signals_wake_fd(); fd >= 0) {
+    if (int fd = signals::wake_fd(); fd >= 0) {
         fds[count++] = pollfd{fd, POLLIN, 0};
     }
     if (poll(fds, static_cast<nfds_t>(count), ms_to_change) > 0) {
@@ -40,8 +42,8 @@ void poll_point_wait(int ms_to_change) {
     }
 }
 
-bool poll_point(int clock, int32_t now) {
-    if (signals_pending() || serial_rx_waiting() > 0) {
+bool should_wait(int clock, int32_t now) {
+    if (signals::pending() || serial_rx_waiting() > 0) {
         return false; // on the way out, or bytes to work on: never wait
     }
     const Repeats& r = repeats[clock];
@@ -52,7 +54,7 @@ bool poll_point(int clock, int32_t now) {
     return false;
 }
 
-void poll_point_read(int clock, int32_t reading) {
+void note_reading(int clock, int32_t reading) {
     Repeats& r = repeats[clock];
     if (r.count > 0 && r.last == reading) {
         ++r.count;
@@ -61,3 +63,5 @@ void poll_point_read(int clock, int32_t reading) {
         r.count = 1;
     }
 }
+
+} // namespace poll_point

@@ -15,14 +15,18 @@
 
 #include <cstdint>
 
+namespace poll_point {
+
 // At a clock reading: `now` is what the clock reads. Takes in what the
 // lines and the terminal have, or returns true when the caller should
-// wait (poll_point_wait) and read the clock again.
-bool poll_point(int clock, int32_t now);
+// wait (poll_point::wait) and read the clock again.
+bool should_wait(int clock, int32_t now);
 // Waits for a byte, a key, a signal or `ms_to_change`, when the clock
 // reads something else.
-void poll_point_wait(int ms_to_change);
+void wait(int ms_to_change);
 // After it: the reading the caller got.
-void poll_point_read(int clock, int32_t reading);
+void note_reading(int clock, int32_t reading);
 
 enum { CLOCK_CALENDAR = 0, CLOCK_TICKS = 1 };
+
+} // namespace poll_point

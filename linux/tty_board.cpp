@@ -8,7 +8,7 @@
 //
 // Interrupts run synchronously in the main flow: whenever the program
 // reads a UART's receive side (data, line status, identification) or a
-// clock service calls posix_lines_pump, what the ttys received is handed
+// clock service calls tty_board::pump, what the ttys received is handed
 // to the UARTs one byte at a time, each as soon as the receive register is
 // empty, and the handler runs as it would on a PC.
 //
@@ -27,7 +27,7 @@
 #include "linux/line/com_device_choice.h"
 #include "linux/line/com_line.h"
 #include "linux/exit_path.h"
-#include "linux/posix_lines.h"
+#include "linux/tty_board.h"
 #include "linux/signals.h"
 #include "serial/hardware/registers.h"
 #include "serial/hardware/board/pc_board.h"
@@ -37,7 +37,7 @@ namespace {
 
 struct Com {
     int number;
-    posix_hw::ComLine line;
+    tty_line::ComLine line;
     // The handler was on our IRQ's vector with OUT2 on: the port is in
     // use, and giving the vector back with OUT2 off closes the device.
     bool armed = false;
@@ -80,7 +80,7 @@ private:
     Com coms_[2] = {{1, {}, false}, {2, {}, false}};
 };
 
-TtyBoard& tty_board() {
+TtyBoard& the_board() {
     static TtyBoard* the_board = new TtyBoard(); // lives until the process ends
     return *the_board;
 }
@@ -114,7 +114,7 @@ void TtyBoard::before_read(uint16_t port) {
     if (reg != UART_MSR) {
         return;
     }
-    posix_hw::ModemInputs in = coms_[index].line.modem_inputs();
+    tty_line::ModemInputs in = coms_[index].line.modem_inputs();
     model::Uart8250& u = uart(static_cast<size_t>(index));
     u.set_cts(in.cts);
     u.set_dsr(in.dsr);
@@ -167,7 +167,7 @@ void TtyBoard::bios_read(int number) {
 
 void TtyBoard::open_line(size_t index) {
     Com& c = coms_[index];
-    posix_hw::ComDevice chosen = posix_hw::com_device(c.number);
+    tty_line::ComDevice chosen = tty_line::com_device(c.number);
     if (chosen.path.empty()) {
         report_open_failure("COM" + std::to_string(c.number), chosen.why_none);
         return;
@@ -177,10 +177,10 @@ void TtyBoard::open_line(size_t index) {
     // A signal that comes while the lock is taken and the line set up
     // waits until the clean-up that gives them back is in place.
     sigset_t before;
-    signals_hold(before);
+    signals::hold(before);
     std::string reason = c.line.open(device, u.divisor(), u.line_control());
     if (!reason.empty()) {
-        signals_release(before);
+        signals::release(before);
         report_open_failure(device, reason);
         return;
     }
@@ -193,16 +193,16 @@ void TtyBoard::open_line(size_t index) {
     u.set_line_side(side);
     // Termios and locks given back at exit and on a signal, also for
     // library clients.
-    exit_path_install();
-    signals_install_for_library();
-    signals_release(before);
+    exit_path::install();
+    signals::install_for_library();
+    signals::release(before);
 }
 
 // Hands a received byte to a UART whose receive register is empty.
 bool TtyBoard::deliver_one() {
     bool delivered = false;
     for (size_t i = 0; i < 2; ++i) {
-        posix_hw::ComLine& line = coms_[i].line;
+        tty_line::ComLine& line = coms_[i].line;
         if (line.queued() > 0 && !uart(i).data_ready()) {
             uart(i).receive(line.take_queued());
             delivered = true;
@@ -273,21 +273,25 @@ void TtyBoard::release_all() {
 } // namespace
 
 board::PcBoard& board::current() {
-    return tty_board().board();
+    return the_board().board();
 }
 
-size_t posix_lines_pump() {
-    return tty_board().pump();
+namespace tty_board {
+
+size_t pump() {
+    return the_board().pump();
 }
 
-int posix_lines_wait_fds(pollfd* fds, int capacity) {
-    return tty_board().wait_fds(fds, capacity);
+int wait_fds(pollfd* fds, int capacity) {
+    return the_board().wait_fds(fds, capacity);
 }
 
-void posix_lines_hang_up() {
-    tty_board().hang_up();
+void hang_up() {
+    the_board().hang_up();
 }
 
-void posix_lines_release_all() {
-    tty_board().release_all();
+void release_all() {
+    the_board().release_all();
 }
+
+} // namespace tty_board

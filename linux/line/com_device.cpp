@@ -29,7 +29,7 @@ int16_t posix_set_com_device(int16_t com, const char* device) {
     return 0;
 }
 
-namespace posix_hw {
+namespace tty_line {
 
 std::string device_path(const std::string& name) {
     if (name.empty() || name[0] == '/' || relative_on_purpose(name)) {
@@ -57,4 +57,4 @@ ComDevice com_device(int com) {
     return {device_path(configured), ""};
 }
 
-} // namespace posix_hw
+} // namespace tty_line

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace posix_hw {
+namespace tty_line {
 
 struct ComDevice {
     std::string path;    // empty: no device, see `why_none`
@@ -18,4 +18,4 @@ ComDevice com_device(int com);
 // "ttyS1" -> "/dev/ttyS1"; "/dev/ttyS1", "./pty" and "../pty" as they are.
 std::string device_path(const std::string& name);
 
-} // namespace posix_hw
+} // namespace tty_line

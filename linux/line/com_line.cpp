@@ -16,7 +16,7 @@
 #include "linux/line/termios2.h"
 #include "serial/hardware/registers.h"
 
-namespace posix_hw {
+namespace tty_line {
 
 namespace {
 
@@ -94,14 +94,14 @@ std::string ComLine::open(const std::string& device, uint16_t divisor, uint8_t l
     }
     std::string real = resolved;
     free(resolved);
-    std::string reason = posix_lock::take_uucp_lock(posix_lock::lock_names_for(device, real), uucp_);
+    std::string reason = locks::take_uucp_lock(locks::lock_names_for(device, real), uucp_);
     if (!reason.empty()) {
         return reason;
     }
     int fd = ::open(real.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         reason = std::strerror(errno);
-        posix_lock::release_uucp_lock(uucp_);
+        locks::release_uucp_lock(uucp_);
         return reason;
     }
     if (tcgetattr(fd, &saved_) != 0) {
@@ -109,17 +109,17 @@ std::string ComLine::open(const std::string& device, uint16_t divisor, uint8_t l
     } else if (is_own_terminal(fd)) {
         reason = "the terminal this program runs on, not a modem line";
     } else {
-        reason = posix_lock::take_flock(fd);
+        reason = locks::take_flock(fd);
     }
     if (!reason.empty()) {
         ::close(fd);
-        posix_lock::release_uucp_lock(uucp_);
+        locks::release_uucp_lock(uucp_);
         return reason;
     }
     // The rate as the kernel has it: a rate set with BOTHER is not in
     // saved_'s speed bits.
     saved_rate_ = 0;
-    posix_hw::termios2_rate(fd, saved_rate_);
+    tty_line::termios2_rate(fd, saved_rate_);
     fd_ = fd;
     device_ = device;
     gone_ = false;
@@ -145,7 +145,7 @@ void ComLine::release() {
     }
     ::close(fd_); // also gives up the flock
     fd_ = -1;
-    posix_lock::remove_uucp_lock_files(uucp_);
+    locks::remove_uucp_lock_files(uucp_);
 }
 
 void ComLine::hang_up() {
@@ -294,4 +294,4 @@ size_t ComLine::read_available(size_t budget) {
     return taken;
 }
 
-} // namespace posix_hw
+} // namespace tty_line

@@ -14,7 +14,7 @@
 
 #include "linux/locks/device_lock.h"
 
-namespace posix_hw {
+namespace tty_line {
 
 struct ModemInputs {
     bool cts, dsr, ri, dcd;
@@ -67,7 +67,7 @@ private:
 
     int fd_ = -1;
     std::string device_;
-    posix_lock::UucpLock uucp_;
+    locks::UucpLock uucp_;
     termios saved_{};
     uint32_t saved_rate_ = 0; // the rate found at open, 0 when unknown
     bool gone_ = false;      // end of file, an error or a hangup on the device
@@ -77,4 +77,4 @@ private:
     std::deque<uint8_t> queue_;
 };
 
-} // namespace posix_hw
+} // namespace tty_line

@@ -7,17 +7,21 @@
 
 #include <cstddef>
 
+namespace tty_board {
+
 // Reads what the open lines have (never waits), as far as the receive
 // buffer has room and only while it is empty, and lets the UARTs take it,
 // running the receive handler where the interrupt gate is open. Returns
 // the number of bytes read from the devices.
-size_t posix_lines_pump();
+size_t pump();
 // Descriptors to wait on for received bytes (none while nothing may be
 // read); returns how many were put.
-int posix_lines_wait_fds(pollfd* fds, int capacity);
+int wait_fds(pollfd* fds, int capacity);
 // Drops DTR (RTS stays up) on every open line, as serial_close(0) does,
 // so that the modem hangs up. Async-signal-safe.
-void posix_lines_hang_up();
+void hang_up();
 // Restores every open line's termios, closes it and releases its locks.
 // Safe to call more than once. Async-signal-safe.
-void posix_lines_release_all();
+void release_all();
+
+} // namespace tty_board
