@@ -87,7 +87,8 @@ public:
     // safe to call more than once and after close.
     virtual void release() = 0;
     // Drops DTR and raises RTS, as a closing driver leaves the lines, so
-    // that the modem hangs up. Safe in a signal or console handler.
+    // that the modem hangs up; nothing on a line that is not open. Safe
+    // in a signal or console handler.
     virtual void hang_up() = 0;
 };
 
@@ -119,7 +120,7 @@ public:
     virtual void begin_open() {}
     virtual void end_open(bool /*opened*/) {}
 
-    // Non-zero once the program was asked from outside to stop: the board
+    // True once the program was asked from outside to stop: the board
     // then never waits.
     virtual bool stop_requested() = 0;
     // Takes in what the keyboard has, never waiting.
