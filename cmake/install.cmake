@@ -10,7 +10,7 @@ include(CMakePackageConfigHelpers)
 install(TARGETS tollspot RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/docs/tollspot.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-install(TARGETS tollspot_core tollspot_rx_ring linux_platform pc_board uart_model host_services
+install(TARGETS tollspot_core tollspot_rx_ring linux_platform hosted_board pc_board uart_model host_services
     tollspot_linux
   EXPORT tollspotTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}

@@ -31,17 +31,17 @@ void say_why_refused(char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    signals_install();
-    exit_path_install();
+    signals::install();
+    exit_path::install();
     int16_t count = static_cast<int16_t>(argc > 32767 ? 32767 : argc);
     int16_t status = tollspot_entry(count, argv);
     if (status == STATUS_ERROR && argc == 3) {
         say_why_refused(argv);
     }
-    exit_path_run();
-    if (int number = signals_pending()) {
-        signals_say_interrupted(number);
-        status = STATUS_SIGNAL;
+    exit_path::run();
+    if (int number = signals::pending()) {
+        signals::say_interrupted(number);
+        status = STATUS_KEY_ABORT;
     }
     return status;
 }

@@ -7,7 +7,7 @@
 #include "windows/win32.h"
 
 #include "platform/services.h"
-#include "windows/idle_wait.h"
+#include "serial/hardware/hosted/hosted.h"
 
 namespace {
 
@@ -86,23 +86,23 @@ int32_t platform_calendar_seconds() {
     uint64_t counts = elapsed_counts();
     int64_t units = calendar_units(counts);
     int32_t reading = calendar_of(units);
-    if (idle_wait::should_wait(idle_wait::CLOCK_CALENDAR, reading)) {
+    if (hosted::poll_point().should_wait(hosted::CLOCK_CALENDAR, reading)) {
         int64_t to_next = UNITS_PER_SECOND - units % UNITS_PER_SECOND;
-        idle_wait::wait(static_cast<uint32_t>((to_next + 9999) / 10000));
+        hosted::poll_point().wait(static_cast<int>((to_next + 9999) / 10000));
         reading = calendar_of(calendar_units(elapsed_counts()));
     }
-    idle_wait::note_reading(idle_wait::CLOCK_CALENDAR, reading);
+    hosted::poll_point().note_reading(hosted::CLOCK_CALENDAR, reading);
     return reading;
 }
 
 int32_t platform_ticks() {
     uint64_t counts = elapsed_counts();
     uint64_t tick = ticks_of(counts);
-    if (idle_wait::should_wait(idle_wait::CLOCK_TICKS, static_cast<int32_t>(tick))) {
+    if (hosted::poll_point().should_wait(hosted::CLOCK_TICKS, static_cast<int32_t>(tick))) {
         uint64_t f = static_cast<uint64_t>(start().frequency);
         uint64_t next_at = static_cast<uint64_t>(
             (static_cast<wide>(tick + 1) * SECONDS_PER_DAY * f + TICKS_PER_DAY - 1) / TICKS_PER_DAY);
-        idle_wait::wait(ms_between(counts, next_at));
+        hosted::poll_point().wait(static_cast<int>(ms_between(counts, next_at)));
         tick = ticks_of(elapsed_counts());
     }
     if (tick < last_tick) {
@@ -110,6 +110,6 @@ int32_t platform_ticks() {
     }
     last_tick = tick;
     int32_t reading = static_cast<int32_t>(tick);
-    idle_wait::note_reading(idle_wait::CLOCK_TICKS, reading);
+    hosted::poll_point().note_reading(hosted::CLOCK_TICKS, reading);
     return reading;
 }

@@ -1,7 +1,7 @@
 #include "windows/console_control.h"
 
 #include "app/tollspot.h"
-#include "windows/com_lines.h"
+#include "serial/hardware/hosted/hosted.h"
 #include "windows/program_name.h"
 
 namespace {
@@ -40,8 +40,8 @@ BOOL WINAPI command_handler(DWORD type) {
 }
 
 BOOL WINAPI library_handler(DWORD type) {
-    com_lines::hang_up();
-    com_lines::release_all();
+    hosted::hang_up_lines();
+    hosted::release_lines();
     say_problem(std::string("interrupted by ") + event_name(type) + "; exiting with status 2");
     ExitProcess(STATUS_KEY_ABORT);
 }

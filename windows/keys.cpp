@@ -1,9 +1,9 @@
 // The key test and key read of the platform services. A break from the
 // console (Ctrl-C and its kin) comes first, as the key Ctrl-C (03h).
 #include "platform/services.h"
-#include "windows/com_lines.h"
 #include "windows/console_control.h"
 #include "windows/keyboard.h"
+#include "windows/windows_board.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ int16_t platform_key_waiting() {
 // The console's breaks are keys; what ends a run from outside is a port
 // that refused its settings.
 int16_t platform_break_requested() {
-    return com_lines::refusal()[0] != '\0' ? 1 : 0;
+    return windows_board::refusal()[0] != '\0' ? 1 : 0;
 }
 
 uint8_t platform_key_read() {

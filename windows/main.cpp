@@ -4,9 +4,10 @@
 #include <string>
 
 #include "app/tollspot.h"
-#include "windows/com_lines.h"
+#include "serial/hardware/hosted/hosted.h"
 #include "windows/console_control.h"
 #include "windows/program_name.h"
+#include "windows/windows_board.h"
 
 namespace {
 
@@ -36,8 +37,8 @@ int main(int argc, char** argv) {
     if (status == STATUS_ERROR && argc == 3) {
         say_why_refused(argv);
     }
-    com_lines::release_all();
-    if (const char* refusal = com_lines::refusal(); refusal[0] != '\0') {
+    hosted::release_lines();
+    if (const char* refusal = windows_board::refusal(); refusal[0] != '\0') {
         say_problem(std::string(refusal) + "; exiting with status 9");
         status = STATUS_ERROR;
     }

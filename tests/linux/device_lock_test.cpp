@@ -18,7 +18,7 @@
 
 namespace {
 
-using namespace posix_lock;
+using namespace locks;
 using Names = std::vector<std::string>;
 
 std::string pid_text(long pid) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "serial/hardware/registers.h"
+#include "windows/line/com_name.h"
 #include "windows/program_name.h"
 
 namespace com_line {
@@ -98,10 +99,9 @@ ComLine::~ComLine() {
     DeleteCriticalSection(&lock_);
 }
 
-std::string ComLine::open(const std::string& name, const std::string& path, uint16_t divisor,
-                          uint8_t line_control) {
+std::string ComLine::open(const std::string& device, uint16_t divisor, uint8_t line_control) {
     Held held(lock_);
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
+    HANDLE h = CreateFileA(com_path(device).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
                            nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         return open_failure(GetLastError());
@@ -124,7 +124,8 @@ std::string ComLine::open(const std::string& name, const std::string& path, uint
         return reason;
     }
     handle_ = h;
-    name_ = name;
+    name_ = device;
+    refusal_.clear();
     saved_dcb_ = dcb;
     saved_timeouts_ = timeouts;
     dcb_ = dcb;
@@ -132,7 +133,6 @@ std::string ComLine::open(const std::string& name, const std::string& path, uint
     gone_ = false;
     has_lines_ = true;
     lines_known_ = false;
-    queue_.clear();
     PurgeComm(h, PURGE_RXCLEAR | PURGE_TXCLEAR);
     apply_settings(divisor, line_control); // the lock is the thread's own: it nests
     return {};
@@ -154,23 +154,26 @@ void ComLine::close() {
     SetCommTimeouts(handle_, &saved_timeouts_);
     CloseHandle(handle_);
     handle_ = INVALID_HANDLE_VALUE;
-    queue_.clear();
 }
 
-void ComLine::mark_gone(const char* what) {
+void ComLine::release() {
+    close();
+}
+
+void ComLine::mark_gone() {
     if (gone_) {
         return;
     }
     gone_ = true;
     // Said at once, so that a wait that goes on to its time-out does not
     // pass for a check that was made.
-    say_problem(name_ + ": " + what);
+    say_problem(name_ + ": the port went away; nothing more can be received");
 }
 
-bool ComLine::apply_settings(uint16_t divisor, uint8_t line_control) {
+void ComLine::apply_settings(uint16_t divisor, uint8_t line_control) {
     Held held(lock_);
     if (handle_ == INVALID_HANDLE_VALUE || gone_) {
-        return true;
+        return;
     }
     DCB wanted = dcb_;
     wanted.BaudRate = divisor_rate(divisor);
@@ -185,14 +188,17 @@ bool ComLine::apply_settings(uint16_t divisor, uint8_t line_control) {
     DCB now{};
     now.DCBlength = sizeof now;
     if (!GetCommState(handle_, &now)) {
-        return false;
+        return;
     }
     dcb_ = now;
     dcb_.ByteSize = wanted.ByteSize; // a pty under Wine reads back 8 data bits and garbled parity
     dcb_.Parity = wanted.Parity;
     dcb_.StopBits = wanted.StopBits;
     // The rate is what matters: at another rate every byte is noise.
-    return now.BaudRate == wanted.BaudRate;
+    if (now.BaudRate != wanted.BaudRate && refusal_.empty()) {
+        refusal_ = name_ + ": the port cannot run at " + std::to_string(wanted.BaudRate) +
+                   " bits per second";
+    }
 }
 
 void ComLine::apply_modem_control(uint8_t modem_control) {
@@ -209,7 +215,10 @@ void ComLine::apply_modem_control(uint8_t modem_control) {
 }
 
 void ComLine::hang_up() {
-    apply_modem_control(MCR_RTS);
+    Held held(lock_);
+    if (handle_ != INVALID_HANDLE_VALUE) {
+        apply_modem_control(MCR_RTS);
+    }
 }
 
 void ComLine::set_lines_locked() {
@@ -222,18 +231,18 @@ void ComLine::set_lines_locked() {
     }
 }
 
-ModemInputs ComLine::modem_inputs() {
+hosted::ModemInputs ComLine::modem_inputs() {
     Held held(lock_);
     if (handle_ == INVALID_HANDLE_VALUE || gone_) {
-        return ModemInputs{false, false, false, false};
+        return hosted::ModemInputs{false, false, false, false};
     }
     DWORD bits = 0;
     if (has_lines_ && GetCommModemStatus(handle_, &bits)) {
-        return ModemInputs{(bits & MS_CTS_ON) != 0, (bits & MS_DSR_ON) != 0, (bits & MS_RING_ON) != 0,
+        return hosted::ModemInputs{(bits & MS_CTS_ON) != 0, (bits & MS_DSR_ON) != 0, (bits & MS_RING_ON) != 0,
                            (bits & MS_RLSD_ON) != 0};
     }
     // No modem lines to read: a modem that is on and has no call.
-    return ModemInputs{true, true, false, false};
+    return hosted::ModemInputs{true, true, false, false};
 }
 
 void ComLine::write_byte(uint8_t byte) {
@@ -245,33 +254,24 @@ void ComLine::write_byte(uint8_t byte) {
     if (!WriteFile(handle_, &byte, 1, &written, nullptr)) {
         DWORD error = GetLastError();
         if (error != ERROR_TIMEOUT) {
-            mark_gone("the port went away; nothing more can be received");
+            mark_gone();
         }
     }
 }
 
-uint8_t ComLine::take_queued() {
-    uint8_t byte = queue_.front();
-    queue_.pop_front();
-    return byte;
-}
-
-size_t ComLine::read_available(size_t budget) {
+size_t ComLine::read(uint8_t* into, size_t budget) {
     Held held(lock_);
     if (handle_ == INVALID_HANDLE_VALUE || gone_) {
         return 0;
     }
     size_t taken = 0;
-    uint8_t buffer[4096];
     while (taken < budget) {
-        DWORD want = static_cast<DWORD>(std::min(sizeof buffer, budget - taken));
+        DWORD want = static_cast<DWORD>(std::min<size_t>(budget - taken, 65536));
         DWORD n = 0;
-        if (!ReadFile(handle_, buffer, want, &n, nullptr)) {
-            // A USB modem unplugged, say: stop reading from it.
-            mark_gone("the port went away; nothing more can be received");
+        if (!ReadFile(handle_, into + taken, want, &n, nullptr)) {
+            mark_gone(); // a USB modem unplugged, say: stop reading from it
             return taken;
         }
-        queue_.insert(queue_.end(), buffer, buffer + n);
         taken += n;
         if (n < want) {
             return taken; // all there was

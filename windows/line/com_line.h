@@ -1,65 +1,57 @@
-// One Win32 serial port behind a UART: opened for this program alone,
-// set up through its DCB, its modem lines driven with EscapeCommFunction
-// and read with GetCommModemStatus, received bytes taken only as far as
-// the program has room for them (the rest waits in the port's driver),
-// and the DCB and time-outs found at open given back on close.
+// One Win32 serial port behind a UART (the hosted board's Line): opened
+// for this program alone, set up through its DCB, its modem lines driven
+// with EscapeCommFunction and read with GetCommModemStatus, and the DCB
+// and time-outs found at open given back on close.
 //
-// Reads are polled: ReadFile returns at once with what the driver holds
-// (ReadIntervalTimeout MAXDWORD, no total time-out), never overlapped.
+// Reads are polled: ReadFile returns at once with what the port's driver
+// holds (ReadIntervalTimeout MAXDWORD, no total time-out), never
+// overlapped, and never more than the board asks for: the rest waits in
+// the driver.
 #pragma once
 
-#include "windows/win32.h"
-
 #include <cstdint>
-#include <deque>
 #include <string>
+
+#include "serial/hardware/hosted/line.h"
+#include "windows/win32.h"
 
 namespace com_line {
 
-struct ModemInputs {
-    bool cts, dsr, ri, dcd;
-};
-
-class ComLine {
+class ComLine : public hosted::Line {
 public:
     ComLine();
-    ~ComLine();
+    ~ComLine() override;
     ComLine(const ComLine&) = delete;
     ComLine& operator=(const ComLine&) = delete;
 
-    // Opens `path` (\\.\COM7) with share mode 0, checks with GetCommState
-    // that it is a serial device, and sets it up. `name` is how messages
-    // call it (COM7). Returns an empty string, or the reason it failed
-    // (nothing is left open then).
-    std::string open(const std::string& name, const std::string& path, uint16_t divisor,
-                     uint8_t line_control);
-    bool is_open() const { return handle_ != INVALID_HANDLE_VALUE; }
-    const std::string& name() const { return name_; }
+    // `device` is the port's name (COM7, \\.\COM12; com_name.h makes it
+    // a path). Opened with share mode 0; GetCommState must succeed on it.
+    std::string open(const std::string& device, uint16_t divisor, uint8_t line_control) override;
+    bool is_open() const override { return handle_ != INVALID_HANDLE_VALUE; }
 
-    // Gives back the DCB and time-outs found at open (DTR left as the
-    // program left it) and closes; forgets what was received. Safe from
-    // the console's control thread.
-    void close();
-
-    // Sets the rate and format; false when the port did not take the rate
-    // exactly (it reads back another).
-    bool apply_settings(uint16_t divisor, uint8_t line_control);
-    void apply_modem_control(uint8_t modem_control);
-    // Drops DTR and raises RTS, as a closing driver leaves the lines.
-    void hang_up();
-    ModemInputs modem_inputs();
+    void apply_settings(uint16_t divisor, uint8_t line_control) override;
+    void apply_modem_control(uint8_t modem_control) override;
+    hosted::ModemInputs modem_inputs() override;
     // Waits for the byte to go out, at most a bounded time.
-    void write_byte(uint8_t byte);
+    void write_byte(uint8_t byte) override;
+    size_t read(uint8_t* into, size_t budget) override;
 
-    // Moves what the port has now into the queue, at most `budget` bytes,
-    // without waiting. Returns the number of bytes taken.
-    size_t read_available(size_t budget);
-    size_t queued() const { return queue_.size(); }
-    uint8_t take_queued();
+    // The DCB and time-outs found at open given back (with DTR as the
+    // program left it), and the port closed. Every one of these is safe
+    // from the console's control thread, and more than once.
+    void close() override;
+    void release() override;
+    void hang_up() override;
+
+    // Why the port cannot serve the run, once it has refused a setting
+    // ("COM7: the port cannot run at 14400 bits per second"); "" while
+    // it has not. Wine on a pty leaves a rate termios has no constant for
+    // at 38400 and says nothing: the rate is read back.
+    const std::string& refusal() const { return refusal_; }
 
 private:
     void set_lines_locked();
-    void mark_gone(const char* what);
+    void mark_gone();
 
     HANDLE handle_ = INVALID_HANDLE_VALUE;
     std::string name_;
@@ -70,9 +62,9 @@ private:
     bool has_lines_ = true; // false once the port said it has no modem lines (Wine on a pty)
     bool dtr_ = false, rts_ = false;
     bool lines_known_ = false;
-    std::deque<uint8_t> queue_;
-    // Held around every use of the handle: close() may come from the
-    // console's control thread.
+    std::string refusal_;
+    // Held around every use of the handle: the console's control thread
+    // may give the port back while the main flow uses it. It nests.
     CRITICAL_SECTION lock_;
 };
 
