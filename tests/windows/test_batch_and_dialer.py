@@ -4,6 +4,7 @@ errorlevel; TOLLSPOT-WIN64.ZIP holds what it should; and the library's
 dialer example dials modemsim. Environment: TOLLSPOT_EXE (its folder holds
 CALLOUT.BAT and the .ZIP), DIALER_EXE, MODEMSIM_BIN, TOLLSPOT_WINEPREFIX."""
 
+import contextlib
 import os
 import shutil
 import unittest
@@ -42,14 +43,15 @@ class CalloutBatch(WineCase):
     def run_branch(self, status, modem_options=None, keys=b"", env=None):
         for name in ("TOLLSPOT.EXE", "CALLOUT.BAT"):
             shutil.copy(os.path.join(BUILD, name), self.folder)
-        environment = dict(env or {})
-        if modem_options is not None:
-            environment.update(self.on_modem(*modem_options)[2])
-        run = self.start(args=("/c", "CALLOUT.BAT"), env=environment, program="cmd")
-        if keys:
-            run.wait_for_output(crlf(PROMPT))
-            run.type(keys)
-        _, out, _ = run.finish()
+        with contextlib.ExitStack() as stack:
+            environment = dict(env or {})
+            if modem_options is not None:
+                environment.update(stack.enter_context(self.on_modem(*modem_options))[2])
+            run = self.start(args=("/c", "CALLOUT.BAT"), env=environment, program="cmd")
+            if keys:
+                run.wait_for_output(crlf(PROMPT))
+                run.type(keys)
+            _, out, _ = run.finish()
         self.assertIn(crlf(BANNER), out)
         self.assertIn(BRANCHES[status] + "\r\n", out)
         self.assertEqual([text for level, text in BRANCHES.items() if level != status and text in out], [])
@@ -69,16 +71,16 @@ class CalloutBatch(WineCase):
 
 class Dialer(WineCase):
     def test_dialer_modem_answers_ok(self):
-        modem, _, env = self.on_modem("--no-ring")
-        log = os.path.join(self.folder, "DIALER.LOG")
-        status, out, err = self.start(program=DIALER, args=(), env=env, keyboard=False).finish()
-        self.assertEqual((status, err), (0, ""))
-        # The modem's CR LF echoed as it came, each LF sent as CR LF as on
-        # DOS; the OK up to its K, the rest drained.
-        self.assertEqual(out, "Opening COM 2\r\n\r\r\nOKStopping trace for OK\r\nModem answered OK.\r\n")
-        modem.wait_log("command AT -> OK")
-        with open(log, "rb") as f:
-            self.assertIn(b"Modem answered OK.\r\n", f.read())
+        with self.on_modem("--no-ring") as (modem, _, env):
+            log = os.path.join(self.folder, "DIALER.LOG")
+            status, out, err = self.start(program=DIALER, args=(), env=env, keyboard=False).finish()
+            self.assertEqual((status, err), (0, ""))
+            # The modem's CR LF echoed as it came, each LF sent as CR LF as on
+            # DOS; the OK up to its K, the rest drained.
+            self.assertEqual(out, "Opening COM 2\r\n\r\r\nOKStopping trace for OK\r\nModem answered OK.\r\n")
+            modem.wait_log("command AT -> OK")
+            with open(log, "rb") as f:
+                self.assertIn(b"Modem answered OK.\r\n", f.read())
 
     def test_dialer_port_that_cannot_open_told_in_its_own_name(self):
         status, out, err = self.start(program=DIALER, args=(), env={"TOLLSPOT_COM2": "COM200"},

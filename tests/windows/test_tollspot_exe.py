@@ -4,6 +4,7 @@ Every text is the command's own, from the one table of them
 (command_texts.py), with CR LF line ends: the bytes the simulated PC and
 DOS give. Environment: TOLLSPOT_EXE, MODEMSIM_BIN, TOLLSPOT_WINEPREFIX."""
 
+import contextlib
 import os
 import termios
 import unittest
@@ -53,81 +54,95 @@ class WineCase(unittest.TestCase):
         self.addCleanup(run.close)
         return run
 
+    @contextlib.contextmanager
     def on_modem(self, *options, slot=None):
-        """modemsim on a pty, and a COM port of Wine pointed at it: COMn
-        `slot` when given, else any free one (then named in TOLLSPOT_COM2).
-        Returns (modem, port, environment)."""
-        modem = self.enterContext(ModemSim("--pty", *options))
-        port = self.enterContext(ComSlot(slot))
-        port.connect(modem.device)
-        env = {} if slot else {"TOLLSPOT_COM2": port.name}
-        return modem, port, env
+        """With-block: modemsim on a pty, and a COM port of Wine pointed at
+        it, COMn `slot` when given, else any free one (then named in
+        TOLLSPOT_COM2). Gives (modem, port, environment)."""
+        with ModemSim("--pty", *options) as modem, ComSlot(slot) as port:
+            port.connect(modem.device)
+            yield modem, port, {} if slot else {"TOLLSPOT_COM2": port.name}
 
 
 class WaysOut(WineCase):
     def test_ring_from_the_modem(self):
-        modem, _, env = self.on_modem("--first-ring", "0.5", "--caller-id")
-        self.assertEqual(self.start(env=env).finish(), (1, RING_SEEN, ""))
-        modem.wait_log("peer closed the pty")
+        with self.on_modem("--first-ring", "0.5", "--caller-id") as (modem, _, env):
+            self.assertEqual(self.start(env=env).finish(), (1, RING_SEEN, ""))
+            modem.wait_log("peer closed the pty")
 
     def test_quiet_line_without_a_console(self):
         # Standard input /dev/null: no console, so no keys, and the wait
         # sleeps out its 7 seconds.
-        _, _, env = self.on_modem("--no-ring")
-        self.assertEqual(self.start(env=env, keyboard=False).finish(), (0, NOTHING, ""))
+        with self.on_modem("--no-ring") as (_, _, env):
+            self.assertEqual(self.start(env=env, keyboard=False).finish(), (0, NOTHING, ""))
 
     def test_keys(self):
         # (what the terminal sends, status, the last line)
         keys = {"space bar": (b" ", 0, SPACE_BAR), "letter": (b"q", 2, OTHER_KEY),
                 "escape": (b"\x1b", 2, OTHER_KEY), "enter": (b"\r", 2, OTHER_KEY),
                 "up arrow": (b"\x1b[A", 2, OTHER_KEY), "F1": (b"\x1bOP", 2, OTHER_KEY)}
-        modem, _, env = self.on_modem("--no-ring")
-        for name, (key, status, out) in keys.items():
-            with self.subTest(key=name):
-                run = self.start(env=env)
-                run.wait_for_output(PROMPT.replace("\n", "\r\n"))
-                run.type(key)
-                self.assertEqual(run.finish(), (status, out, ""))
+        with self.on_modem("--no-ring") as (modem, _, env):
+            for name, (key, status, out) in keys.items():
+                with self.subTest(key=name):
+                    run = self.start(env=env)
+                    run.wait_for_output(crlf(PROMPT))
+                    run.type(key)
+                    self.assertEqual(run.finish(), (status, out, ""))
 
     def test_ctrl_c_aborts_with_the_port_closed(self):
-        modem, _, env = self.on_modem("--no-ring")
-        set_line_speed(modem.device, termios.B1200)
-        run = self.start(env=env)
-        run.wait_for_output(crlf(PROMPT))
-        self.assertEqual(line_speed(modem.device), termios.B19200)
-        run.interrupt()
-        self.assertEqual(run.finish(), (2, OTHER_KEY, ""))
-        modem.wait_log("peer closed the pty")
-        self.assertEqual(line_speed(modem.device), termios.B1200)  # its settings given back
+        with self.on_modem("--no-ring") as (modem, _, env):
+            set_line_speed(modem.device, termios.B1200)
+            run = self.start(env=env)
+            run.wait_for_output(crlf(PROMPT))
+            self.assertEqual(line_speed(modem.device), termios.B19200)
+            run.interrupt()
+            self.assertEqual(run.finish(), (2, OTHER_KEY, ""))
+            modem.wait_log("peer closed the pty")
+            self.assertEqual(line_speed(modem.device), termios.B1200)  # its settings given back
+
+
+class KeyCodes(WineCase):
+    def test_keys_give_what_dos_gives(self):
+        # A character as itself (Esc 1Bh, Enter 0Dh even where Wine gives
+        # them none); a key without one as 0, then its PC scan code.
+        keys = [(b" ", "20"), (b"a", "61"), (b"\x1b", "1B"), (b"\r", "0D"), (b"\x1b[A", "00 48"),
+                (b"\x1b[B", "00 50"), (b"\x1bOP", "00 3B"), (b"\x1b[3~", "00 53")]
+        program = os.environ.get("KEY_CODES_EXE", "build/windows/tests/windows/key_codes.exe")
+        for key, codes in keys:
+            with self.subTest(key=key):
+                run = self.start(program=program, args=(str(len(codes.split())),))
+                run.wait_for_output("ready\r\n")
+                run.type(key)
+                self.assertEqual(run.finish(), (0, "ready\r\n" + codes + "\r\n", ""))
 
 
 class Ports(WineCase):
     def test_port_numbers_are_com1_and_com2(self):
         for number in ("1", "2"):
             with self.subTest(port=number):
-                modem, _, env = self.on_modem("--first-ring", "0.2", slot=int(number))
-                self.assertEqual(self.start(args=(number, "19200"), env=env).finish(), (1, RING_SEEN, ""))
+                with self.on_modem("--first-ring", "0.2", slot=int(number)) as (modem, _, env):
+                    self.assertEqual(self.start(args=(number, "19200"), env=env).finish(), (1, RING_SEEN, ""))
 
     def test_tollspot_com2_names_the_port(self):
         # COM7 is \\.\COM7; a name with its \\.\ is taken as it is.
         for spelling in ("COM{}", "\\\\.\\COM{}"):
             with self.subTest(spelling=spelling):
-                modem, port, _ = self.on_modem("--first-ring", "0.2")
-                env = {"TOLLSPOT_COM2": spelling.format(port.number)}
-                self.assertEqual(self.start(env=env).finish(), (1, RING_SEEN, ""))
+                with self.on_modem("--first-ring", "0.2") as (modem, port, _):
+                    env = {"TOLLSPOT_COM2": spelling.format(port.number)}
+                    self.assertEqual(self.start(env=env).finish(), (1, RING_SEEN, ""))
 
     def test_rates_set_exactly_and_given_back(self):
         for rate, speed in (("2400", termios.B2400), ("19200", termios.B19200),
                             ("57600", termios.B57600), ("115200", termios.B115200)):
             with self.subTest(rate=rate):
-                modem, _, env = self.on_modem("--no-ring")
-                set_line_speed(modem.device, termios.B1200)
-                run = self.start(args=("2", rate), env=env)
-                run.wait_for_output(crlf(PROMPT))
-                self.assertEqual(line_speed(modem.device), speed)
-                run.type(b" ")
-                self.assertEqual(run.finish(), (0, SPACE_BAR, ""))
-                self.assertEqual(line_speed(modem.device), termios.B1200)
+                with self.on_modem("--no-ring") as (modem, _, env):
+                    set_line_speed(modem.device, termios.B1200)
+                    run = self.start(args=("2", rate), env=env)
+                    run.wait_for_output(crlf(PROMPT))
+                    self.assertEqual(line_speed(modem.device), speed)
+                    run.type(b" ")
+                    self.assertEqual(run.finish(), (0, SPACE_BAR, ""))
+                    self.assertEqual(line_speed(modem.device), termios.B1200)
 
     def test_ports_that_cannot_be_used(self):
         not_serial = os.path.join(self.folder, "notes.txt")
@@ -146,11 +161,11 @@ class Ports(WineCase):
     def test_a_rate_the_port_does_not_take(self):
         # Wine on a pty leaves a rate without a termios constant at 38400
         # and says nothing; read back, it is refused rather than used.
-        _, _, env = self.on_modem("--no-ring")
-        status, out, err = self.start(args=("2", "14400"), env=env, keyboard=False).finish()
-        self.assertEqual((status, out, err), (9, crlf(BANNER + PROMPT), reason(
-            "COM{}: the port cannot run at 14400 bits per second; exiting with status 9".format(
-                env["TOLLSPOT_COM2"][3:]))))
+        with self.on_modem("--no-ring") as (_, _, env):
+            status, out, err = self.start(args=("2", "14400"), env=env, keyboard=False).finish()
+            self.assertEqual((status, out, err), (9, crlf(BANNER + PROMPT), reason(
+                "COM{}: the port cannot run at 14400 bits per second; exiting with status 9".format(
+                    env["TOLLSPOT_COM2"][3:]))))
 
 
 class CommandLine(WineCase):
@@ -160,16 +175,16 @@ class CommandLine(WineCase):
                 self.assertEqual(self.start(args=args, keyboard=False).finish(), (9, crlf(BANNER + USAGE), ""))
 
     def test_refused_port_numbers_and_rates(self):
-        _, _, env = self.on_modem("--no-ring")
-        cases = [(("3", "2400"), "port 3: no such port; 1 is COM1 and 2 is COM2"),
-                 (("0", "2400"), "port 0: no such port; 1 is COM1 and 2 is COM2"),
-                 (("2", "0"), "rate 0: the port runs at 2 to 115200 bits per second"),
-                 (("2", "1"), "rate 1: the port runs at 2 to 115200 bits per second"),
-                 (("2", "230400"), "rate 230400: the port runs at 2 to 115200 bits per second")]
-        for args, why in cases:
-            with self.subTest(args=args):
-                self.assertEqual(self.start(args=args, env=env, keyboard=False).finish(),
-                                 (9, REFUSED, reason(why)))
+        with self.on_modem("--no-ring") as (_, _, env):
+            cases = [(("3", "2400"), "port 3: no such port; 1 is COM1 and 2 is COM2"),
+                     (("0", "2400"), "port 0: no such port; 1 is COM1 and 2 is COM2"),
+                     (("2", "0"), "rate 0: the port runs at 2 to 115200 bits per second"),
+                     (("2", "1"), "rate 1: the port runs at 2 to 115200 bits per second"),
+                     (("2", "230400"), "rate 230400: the port runs at 2 to 115200 bits per second")]
+            for args, why in cases:
+                with self.subTest(args=args):
+                    self.assertEqual(self.start(args=args, env=env, keyboard=False).finish(),
+                                     (9, REFUSED, reason(why)))
 
 
 if __name__ == "__main__":

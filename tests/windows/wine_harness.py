@@ -17,6 +17,7 @@ import signal
 import subprocess
 
 import time
+import tty
 
 from polling import HANG_GUARD, Stream, poll_until
 
@@ -129,6 +130,9 @@ class WineRun:
         stdin = subprocess.DEVNULL
         if keyboard:
             self.master, slave = os.openpty()
+            # Raw, so that the keys reach Wine's console as typed: a cooked
+            # pty turns Enter's CR into LF, which Wine takes for Ctrl-Enter.
+            tty.setraw(slave)
             stdin = slave
         with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
             self.proc = subprocess.Popen(["wine", program, *args], stdin=stdin, stdout=out, stderr=err,
