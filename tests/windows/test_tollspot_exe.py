@@ -11,6 +11,7 @@ import unittest
 
 from command_texts import (BANNER, KEY_LINE, OPEN_FAILED, PROMPT, RING_LINE, SPACE_LINE,
                            TIMEOUT_LINE, USAGE)
+from line_speed import line_speed, set_line_speed
 from modemsim import ModemSim
 from scratch import scratch_folder
 from wine_harness import DANGLING_PORT, EXE, ComSlot, WineRun, crlf, windows_path
@@ -25,24 +26,6 @@ REFUSED = crlf(BANNER + OPEN_FAILED)
 def reason(text):
     """A refusal's stderr line, in the program's own name."""
     return "TOLLSPOT: " + text + "\r\n"
-
-
-def line_speed(device):
-    fd = os.open(device, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
-    try:
-        return termios.tcgetattr(fd)[4]
-    finally:
-        os.close(fd)
-
-
-def set_line_speed(device, speed):
-    fd = os.open(device, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
-    try:
-        attrs = termios.tcgetattr(fd)
-        attrs[4] = attrs[5] = speed
-        termios.tcsetattr(fd, termios.TCSANOW, attrs)
-    finally:
-        os.close(fd)
 
 
 class WineCase(unittest.TestCase):

@@ -201,17 +201,14 @@ void ComLine::apply_settings(uint16_t divisor, uint8_t line_control) {
     }
 }
 
+// Each write of modem control goes to the port: the driver writes it a
+// few times a run.
 void ComLine::apply_modem_control(uint8_t modem_control) {
     Held held(lock_);
-    bool dtr = (modem_control & MCR_DTR) != 0;
-    bool rts = (modem_control & MCR_RTS) != 0;
-    bool changed = !lines_known_ || dtr != dtr_ || rts != rts_;
-    dtr_ = dtr;
-    rts_ = rts;
+    dtr_ = (modem_control & MCR_DTR) != 0;
+    rts_ = (modem_control & MCR_RTS) != 0;
     lines_known_ = true;
-    if (changed) {
-        set_lines_locked();
-    }
+    set_lines_locked();
 }
 
 void ComLine::hang_up() {
