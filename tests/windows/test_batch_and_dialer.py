@@ -7,12 +7,14 @@ CALLOUT.BAT and the .ZIP), DIALER_EXE, MODEMSIM_BIN, TOLLSPOT_WINEPREFIX."""
 import contextlib
 import os
 import shutil
+import termios
 import unittest
 import zipfile
 
 from command_texts import BANNER, PROMPT
+from line_speed import line_speed, set_line_speed
 from test_tollspot_exe import WineCase
-from wine_harness import DIALER, EXE, crlf
+from wine_harness import DIALER, EXE, ComSlot, crlf
 
 BUILD = os.path.dirname(os.path.abspath(EXE))
 BRANCHES = {0: "The line is free; calling out.", 1: "Someone is calling in; not dialling.",
@@ -87,6 +89,22 @@ class Dialer(WineCase):
                                       keyboard=False).finish()
         self.assertEqual((status, err), (1, "dialer: COM200: no such port\r\n"))
         self.assertIn("The port cannot be opened.\r\n", out)
+
+    def test_dialer_ctrl_c_gives_the_port_back(self):
+        # Nobody answers on a bare pty: the client waits for OK, and the
+        # library's console handler ends it.
+        master, slave = os.openpty()
+        self.addCleanup(os.close, master)
+        self.addCleanup(os.close, slave)
+        set_line_speed(os.ttyname(slave), termios.B1200)
+        with ComSlot() as port:
+            port.connect(os.ttyname(slave))
+            run = self.start(program=DIALER, args=(), env={"TOLLSPOT_COM2": port.name})
+            run.wait_for_output("Opening COM 2\r\n")
+            run.interrupt()
+            status, _, err = run.finish()
+        self.assertEqual((status, err), (2, "dialer: interrupted by Ctrl-C; exiting with status 2\r\n"))
+        self.assertEqual(line_speed(os.ttyname(slave)), termios.B1200)
 
 
 if __name__ == "__main__":
