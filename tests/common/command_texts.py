@@ -2,8 +2,12 @@
 every platform (the lines end in LF here; DOS adds the CR), and for the
 gtests as the header support/command_texts.h the build makes of it."""
 
+import os
+
 BANNER_START = "TOLLSPOT -- "
-BANNER = "TOLLSPOT -- 1.0.0 by the TOLLSPOT authors; report bugs to tollspot@example.org\n"
+# The address is the build's setting, TOLLSPOT_CONTACT (cmake/credits.cmake).
+CONTACT = os.environ.get("TOLLSPOT_CONTACT", "tollspot@example.org")
+BANNER = "TOLLSPOT -- 1.0.0 by the TOLLSPOT authors; report bugs to %s\n" % CONTACT
 PROMPT = ("Waiting 7 seconds for RING from modem.  Hit space bar to\n"
           "hurry up or press any other key to abort next operation.\n")
 USAGE = ("?Illegal number of arguments.\a\n"

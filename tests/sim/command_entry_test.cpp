@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/tollspot.h"
-#include "serial/serial.h"
+#include "serial/driver_state.h"
 #include "support/sim_fixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "serial/serial.h"
+#include "serial/driver_state.h"
 #include "support/sim_fixture.h"
 
 namespace {

@@ -14,8 +14,8 @@
 
 namespace testing_support {
 
-constexpr uint16_t COM1_BASE = 0x3F8;
-constexpr uint16_t COM2_BASE = 0x2F8;
+constexpr uint16_t COM1_BASE = board::STANDARD_COM1.base;
+constexpr uint16_t COM2_BASE = board::STANDARD_COM2.base;
 
 class SimTest : public ::testing::Test {
 protected:

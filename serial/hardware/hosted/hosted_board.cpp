@@ -3,27 +3,21 @@
 #include <algorithm>
 #include <string>
 
+#include "serial/hardware/board/standard_pc.h"
 #include "serial/hardware/registers.h"
 #include "serial/serial.h"
 
 namespace hosted {
 
-namespace {
-
-// IRQ3, IRQ4, IRQ5 and IRQ7 masked, as at boot.
-const uint8_t BOOT_PIC_MASK = 0xB8;
-
-} // namespace
-
 ReceiveBuffer driver_receive_buffer() {
     return ReceiveBuffer{serial_rx_waiting, serial_rx_room};
 }
 
-// The BIOS words stay 0 until a device opens.
+// The standard PC as at boot; the BIOS words stay 0 until a device opens.
 HostedBoard::HostedBoard(Platform& platform, ReceiveBuffer buffer)
     : platform_(platform),
       buffer_(buffer),
-      board_({{COM1_STANDARD_BASE, 4}, {COM2_STANDARD_BASE, 3}}, BOOT_PIC_MASK, 0, 0) {
+      board_(board::standard_uarts(), board::BOOT_PIC_MASK, 0, 0) {
     board_.set_watcher(this);
     for (size_t i = 0; i < 2; ++i) {
         attach_line_side(i);

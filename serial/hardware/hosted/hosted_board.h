@@ -1,6 +1,7 @@
-// The PC board of a host platform: two UARTs (COM1 at 0x3F8 on IRQ4, COM2
-// at 0x2F8 on IRQ3), the 8259, the interrupt flag, the vector table and
-// the BIOS table, with a host's serial line (line.h) behind each UART.
+// The PC board of a host platform: the standard PC's two UARTs
+// (serial/hardware/board/standard_pc.h), the 8259, the interrupt flag,
+// the vector table and the BIOS table, with a host's serial line (line.h)
+// behind each UART.
 // What it does for the platform is listed in line.h.
 //
 // Interrupts run synchronously in the main flow. The lines are read at

@@ -31,10 +31,11 @@
 //     hosted::poll_point(); the three calls are in poll_point.h), and its
 //     one clean-up calls hosted::release_lines(), its ending signal or
 //     console handler hosted::hang_up_lines() first.
-//  4. Its library takes the board's hardware access layer (hal_board.cpp)
-//     and the process's board (the objects of hosted_process, which
-//     define board::current()) among its own sources, and links
-//     hosted_board (serial/hardware/hosted/CMakeLists.txt).
+//  4. Its library takes the process's board (the objects of
+//     hosted_process, which define board::current()) among its own
+//     sources and links hosted_board; a program links the core, board_hal
+//     (the access layer over the board), then that library
+//     (serial/hardware/hosted/CMakeLists.txt, linux/CMakeLists.txt).
 // The lines are read at one entry, HostedBoard::pump (hosted_board.h).
 #pragma once
 
