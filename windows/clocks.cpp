@@ -15,8 +15,9 @@ typedef unsigned __int128 wide;
 
 const int64_t UNITS_PER_SECOND = 10000000;                 // FILETIME's 100 ns
 const int64_t UNIX_EPOCH_IN_FILETIME = 116444736000000000; // 1970-01-01 in 100 ns since 1601
-const uint64_t TICKS_PER_DAY = 1573040;
-const uint64_t SECONDS_PER_DAY = 86400;
+// The timer's rate in lowest terms (platform/services.h).
+const uint64_t PERIOD_TICKS = TIMER_PERIOD_TICKS;
+const uint64_t PERIOD_SECONDS = TIMER_PERIOD_SECONDS;
 
 struct Start {
     int64_t counter;
@@ -63,8 +64,8 @@ int32_t calendar_of(int64_t units) {
 }
 
 uint64_t ticks_of(uint64_t counts) {
-    return static_cast<uint64_t>(static_cast<wide>(counts) * TICKS_PER_DAY /
-                                 (SECONDS_PER_DAY * static_cast<uint64_t>(start().frequency)));
+    return static_cast<uint64_t>(static_cast<wide>(counts) * PERIOD_TICKS /
+                                 (PERIOD_SECONDS * static_cast<uint64_t>(start().frequency)));
 }
 
 // Whole milliseconds from `counts` to the counter reading `target`,
@@ -101,7 +102,7 @@ int32_t platform_ticks() {
     if (hosted::poll_point().should_wait(hosted::CLOCK_TICKS, static_cast<int32_t>(tick))) {
         uint64_t f = static_cast<uint64_t>(start().frequency);
         uint64_t next_at = static_cast<uint64_t>(
-            (static_cast<wide>(tick + 1) * SECONDS_PER_DAY * f + TICKS_PER_DAY - 1) / TICKS_PER_DAY);
+            (static_cast<wide>(tick + 1) * PERIOD_SECONDS * f + PERIOD_TICKS - 1) / PERIOD_TICKS);
         hosted::poll_point().wait(static_cast<int>(ms_between(counts, next_at)));
         tick = ticks_of(elapsed_counts());
     }
