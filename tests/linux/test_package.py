@@ -4,6 +4,7 @@ installs into a scratch root, works there and is removed without a trace."""
 import glob
 import gzip
 import os
+import shutil
 import subprocess
 import tempfile
 import unittest

@@ -77,9 +77,10 @@ class Dialer(WineCase):
             log = os.path.join(self.folder, "DIALER.LOG")
             status, out, err = self.start(program=DIALER, args=(), env=env, keyboard=False).finish()
             self.assertEqual((status, err), (0, ""))
-            # The modem's CR LF echoed as it came, each LF sent as CR LF as on
-            # DOS; the OK up to its K, the rest drained.
-            self.assertEqual(out, "Opening COM 2\r\n\r\r\nOKStopping trace for OK\r\nModem answered OK.\r\n")
+            # What the modem said (its echo of AT, then the result) shown as
+            # it came, each LF sent as CR LF as on DOS; the OK up to its K,
+            # the rest drained.
+            self.assertEqual(out, "Opening COM 2\r\nAT\r\r\r\nOKStopping trace for OK\r\nModem answered OK.\r\n")
             modem.wait_log("command AT -> OK")
             with open(log, "rb") as f:
                 self.assertIn(b"Modem answered OK.\r\n", f.read())

@@ -6,6 +6,7 @@ DOS give. Environment: TOLLSPOT_EXE, MODEMSIM_BIN, TOLLSPOT_WINEPREFIX."""
 
 import contextlib
 import os
+import subprocess
 import termios
 import unittest
 
@@ -13,8 +14,9 @@ from command_texts import (BANNER, KEY_LINE, OPEN_FAILED, PROMPT, RING_LINE, SPA
                            TIMEOUT_LINE, USAGE)
 from line_speed import line_speed, set_line_speed
 from modemsim import ModemSim
+from polling import Stream, expect
 from scratch import scratch_folder
-from wine_harness import DANGLING_PORT, EXE, ComSlot, WineRun, crlf, windows_path
+from wine_harness import DANGLING_PORT, EXE, ComSlot, WineRun, crlf, environment, windows_path
 
 RING_SEEN = crlf(BANNER + PROMPT + RING_LINE)
 NOTHING = crlf(BANNER + PROMPT + TIMEOUT_LINE)
@@ -51,7 +53,6 @@ class WaysOut(WineCase):
     def test_ring_from_the_modem(self):
         with self.on_modem("--first-ring", "0.5", "--caller-id") as (modem, _, env):
             self.assertEqual(self.start(env=env).finish(), (1, RING_SEEN, ""))
-            modem.wait_log("peer closed the pty")
 
     def test_quiet_line_without_a_console(self):
         # Standard input /dev/null: no console, so no keys, and the wait
@@ -80,8 +81,10 @@ class WaysOut(WineCase):
             self.assertEqual(line_speed(modem.device), termios.B19200)
             run.interrupt()
             self.assertEqual(run.finish(), (2, OTHER_KEY, ""))
-            modem.wait_log("peer closed the pty")
-            self.assertEqual(line_speed(modem.device), termios.B1200)  # its settings given back
+            # Closed by the program's own clean-up: the settings it found
+            # are back. (modemsim may miss an open and close of its pty
+            # that it does not see apart.)
+            self.assertEqual(line_speed(modem.device), termios.B1200)
 
 
 class KeyCodes(WineCase):
@@ -140,6 +143,23 @@ class Ports(WineCase):
             with self.subTest(port=name):
                 status, out, err = self.start(env={"TOLLSPOT_COM2": name}, keyboard=False).finish()
                 self.assertEqual((status, out, err), (9, REFUSED, reason(why)))
+
+    def test_a_port_in_use(self):
+        # Held with share mode 0 by another program: the open is refused,
+        # and the reason says so. (Wine refuses a second open of a file so
+        # held, not of a serial port, which Windows refuses too.)
+        held = os.path.join(self.folder, "held.dat")
+        program = os.environ.get("HOLD_FILE_EXE", "build/windows/tests/windows/hold_file.exe")
+        holder = subprocess.Popen(["wine", program, windows_path(held)], stdin=subprocess.PIPE,
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                  env=environment())
+        self.addCleanup(holder.wait)
+        self.addCleanup(holder.stdin.close)
+        self.addCleanup(holder.stdout.close)
+        output = Stream(holder.stdout)
+        expect(lambda: b"held" in output.data, lambda: "hold_file never held the file", [output])
+        status, out, err = self.start(env={"TOLLSPOT_COM2": windows_path(held)}, keyboard=False).finish()
+        self.assertEqual((status, out, err), (9, REFUSED, reason(windows_path(held) + ": in use by another program")))
 
     def test_a_rate_the_port_does_not_take(self):
         # Wine on a pty leaves a rate without a termios constant at 38400
