@@ -164,11 +164,12 @@ class Ports(WineCase):
     def test_a_rate_the_port_does_not_take(self):
         # Wine on a pty leaves a rate without a termios constant at 38400
         # and says nothing; read back, it is refused rather than used.
-        with self.on_modem("--no-ring") as (_, _, env):
+        with self.on_modem("--no-ring") as (modem, port, env):
+            set_line_speed(modem.device, termios.B1200)
             status, out, err = self.start(args=("2", "14400"), env=env, keyboard=False).finish()
             self.assertEqual((status, out, err), (9, crlf(BANNER + PROMPT), reason(
-                "COM{}: the port cannot run at 14400 bits per second; exiting with status 9".format(
-                    env["TOLLSPOT_COM2"][3:]))))
+                f"{port.name}: the port cannot run at 14400 bits per second; exiting with status 9")))
+            self.assertEqual(line_speed(modem.device), termios.B1200)  # nothing left behind
 
 
 class CommandLine(WineCase):
@@ -178,7 +179,8 @@ class CommandLine(WineCase):
                 self.assertEqual(self.start(args=args, keyboard=False).finish(), (9, crlf(BANNER + USAGE), ""))
 
     def test_refused_port_numbers_and_rates(self):
-        with self.on_modem("--no-ring") as (_, _, env):
+        with self.on_modem("--no-ring") as (modem, _, env):
+            set_line_speed(modem.device, termios.B1200)
             cases = [(("3", "2400"), "port 3: no such port; 1 is COM1 and 2 is COM2"),
                      (("0", "2400"), "port 0: no such port; 1 is COM1 and 2 is COM2"),
                      (("2", "0"), "rate 0: the port runs at 2 to 115200 bits per second"),
@@ -188,6 +190,9 @@ class CommandLine(WineCase):
                 with self.subTest(args=args):
                     self.assertEqual(self.start(args=args, env=env, keyboard=False).finish(),
                                      (9, REFUSED, reason(why)))
+                    # A refused rate comes after the port was opened: it is
+                    # given back as found.
+                    self.assertEqual(line_speed(modem.device), termios.B1200)
 
 
 if __name__ == "__main__":
