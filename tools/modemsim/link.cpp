@@ -1,4 +1,4 @@
-#include "link.h"
+#include "tools/modemsim/link.h"
 
 #include <arpa/inet.h>
 #include <errno.h>
@@ -14,15 +14,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "event_log.h"
-#include "nullmodem.h"
-#include "text_escapes.h"
+#include "tools/modemsim/event_log.h"
+#include "tools/modemsim/parsers/text_escapes.h"
 
 namespace modemsim {
-
-struct Link::Decoder {
-    NullmodemDecoder decoder;
-};
 
 namespace {
 
@@ -48,7 +43,6 @@ Link::Link(const Options& options, LinkEvents events) : options_(options), event
 Link::~Link() {
     if (fd_ >= 0) close(fd_);
     if (listen_fd_ >= 0) close(listen_fd_);
-    delete decoder_;
 }
 
 std::string Link::open() {
@@ -80,9 +74,8 @@ std::string Link::open() {
         return {};
     }
 
-    decoder_ = new Decoder{NullmodemDecoder(
-        [this](const std::string& bytes) { events_.data(bytes); },
-        [this](uint8_t state) { events_.line_state(state); })};
+    decoder_.emplace([this](const std::string& bytes) { events_.data(bytes); },
+                     [this](uint8_t state) { events_.line_state(state); });
 
     addrinfo hints{};
     hints.ai_family = AF_INET;
@@ -214,8 +207,8 @@ void Link::read_available() {
         if (n > 0) {
             std::string bytes(buffer, static_cast<size_t>(n));
             log_event("rx " + printable(bytes));
-            if (decoder_ != nullptr) {
-                decoder_->decoder.feed(bytes);
+            if (decoder_) {
+                decoder_->feed(bytes);
             } else {
                 events_.data(bytes);
             }
@@ -245,7 +238,7 @@ void Link::send(const std::string& bytes) {
         return;
     }
     log_event("tx " + printable(bytes));
-    out_ += decoder_ != nullptr ? nullmodem_escape_data(bytes) : bytes;
+    out_ += decoder_ ? nullmodem_escape_data(bytes) : bytes;
     flush_output();
 }
 

@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
-#include "options.h"
+#include "tools/modemsim/nullmodem.h"
+#include "tools/modemsim/parsers/options.h"
 
 namespace modemsim {
 
@@ -62,8 +64,7 @@ private:
     bool up_ = false;
     bool closed_ = false;
     std::string out_;
-    struct Decoder;
-    Decoder* decoder_ = nullptr;
+    std::optional<NullmodemDecoder> decoder_; // TCP: the line-state escapes
 };
 
 } // namespace modemsim

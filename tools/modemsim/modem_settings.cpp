@@ -1,4 +1,4 @@
-#include "modem_settings.h"
+#include "tools/modemsim/modem_settings.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -27,6 +27,18 @@ std::optional<Choice> ModemSettings::choice_named(const std::string& name) {
         }
     }
     return std::nullopt;
+}
+
+std::string ModemSettings::result_bytes(Result result, long rate) const {
+    if (quiet()) {
+        return {};
+    }
+    std::string cr(1, end_of_line());
+    if (!verbose()) {
+        return std::to_string(result_number(result, rate)) + cr;
+    }
+    std::string crlf = cr + line_feed();
+    return crlf + result_words(result, rate) + crlf;
 }
 
 std::string ModemSettings::profile_line() const {
