@@ -137,6 +137,7 @@ int main(int argc, char** argv) {
         }
         link.service(n > 0 && fds[1].fd >= 0 ? fds[1].revents : 0);
     }
+    log_event("output queue peaked at " + std::to_string(link.output_peak()) + " bytes");
     log_event(std::string("exit: ") + reason);
     return 0;
 }
