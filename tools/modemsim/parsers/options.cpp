@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 #include "tools/modemsim/parsers/script_file.h"
 #include "tools/modemsim/parsers/text_escapes.h"
@@ -77,91 +78,93 @@ std::string send(Options& o, const std::string& text) {
 }
 
 // One option: its name, what its value is called (nullptr: it takes
-// none), its help, and what it does with the value (returning a mistake
-// or nothing).
+// none) and its help; then what it sets: a flag, a text, seconds, or
+// whatever `take` does with the value (returning a mistake or nothing).
 struct OptionSpec {
     const char* name;
-    const char* value;
-    const char* help;
-    std::string (*take)(Options& o, const std::string& name, const std::string& value);
+    const char* value = nullptr;
+    const char* help = nullptr; // nullptr: a second name, not in the help
+    bool Options::*flag = nullptr;
+    bool flag_to = true;
+    std::string Options::*text = nullptr;
+    double Options::*seconds = nullptr;
+    bool zero_ok = true; // seconds: 0 is allowed
+    std::string (*take)(Options& o, const std::string& name, const std::string& value) = nullptr;
     Parsed ends = Parsed::Run; // --help and --version end the parsing
 };
 
+std::string mode_and(Options& o, const std::string& name, Options::Mode mode,
+                     const std::function<std::string()>& then) {
+    std::string error;
+    set_mode(o, name, mode, error);
+    return error.empty() ? then() : error;
+}
+
 using O = Options;
+using S = const std::string&;
 const OptionSpec OPTIONS[] = {
-    {"--pty", nullptr, "be the modem on a new pseudo-terminal",
-     [](O& o, const std::string& n, const std::string&) {
-         std::string e;
-         set_mode(o, n, O::Pty, e);
-         return e;
-     }},
-    {"--tcp-listen", "PORT", "listen on 127.0.0.1 for one connection (0: any free port)",
-     [](O& o, const std::string& n, const std::string& v) {
-         std::string e;
-         set_mode(o, n, O::TcpListen, e);
-         return e.empty() ? to_port(n, v, 0, o.port) : e;
-     }},
-    {"--tcp-connect", "HOST:PORT", "connect to a listener (DOSBox's nullmodem port)",
-     [](O& o, const std::string& n, const std::string& v) {
-         std::string e;
-         set_mode(o, n, O::TcpConnect, e);
-         return e.empty() ? host_and_port(o, n, v) : e;
-     }},
-    {"--ring-every", "S", "seconds between RINGs (default 6)",
-     [](O& o, const std::string& n, const std::string& v) { return to_seconds(n, v, false, o.ring_every); }},
-    {"--first-ring", "S", "seconds from line up to the first RING (default 1)",
-     [](O& o, const std::string& n, const std::string& v) { return to_seconds(n, v, true, o.first_ring); }},
-    {"--rings", "N", "stop ringing after N RINGs (default: no limit)",
-     [](O& o, const std::string& n, const std::string& v) {
+    {.name = "--pty", .help = "be the modem on a new pseudo-terminal",
+     .take = [](O& o, S n, S) { return mode_and(o, n, O::Pty, [] { return std::string(); }); }},
+    {.name = "--tcp-listen", .value = "PORT", .help = "listen on 127.0.0.1 for one connection (0: any free port)",
+     .take = [](O& o, S n, S v) { return mode_and(o, n, O::TcpListen, [&] { return to_port(n, v, 0, o.port); }); }},
+    {.name = "--tcp-connect", .value = "HOST:PORT", .help = "connect to a listener (DOSBox's nullmodem port)",
+     .take = [](O& o, S n, S v) { return mode_and(o, n, O::TcpConnect, [&] { return host_and_port(o, n, v); }); }},
+    {.name = "--ring-every", .value = "S", .help = "seconds between RINGs (default 6)",
+     .seconds = &O::ring_every, .zero_ok = false},
+    {.name = "--first-ring", .value = "S", .help = "seconds from line up to the first RING (default 1)",
+     .seconds = &O::first_ring},
+    {.name = "--rings", .value = "N", .help = "stop ringing after N RINGs (default: no limit)",
+     .take = [](O& o, S n, S v) {
          long whole = 0;
          std::string e = to_whole(n, v, 0, 1000000, whole);
          o.rings = static_cast<int>(whole);
          return e;
      }},
-    {"--no-ring", nullptr, "never ring by itself",
-     [](O& o, const std::string&, const std::string&) { return o.ring = false, std::string(); }},
-    {"--ring-when-dtr", nullptr, "TCP: ring only while DTR is up",
-     [](O& o, const std::string&, const std::string&) { return o.ring_when_dtr = true, std::string(); }},
-    {"--caller-id", nullptr, "caller-ID lines between the first and second RING",
-     [](O& o, const std::string&, const std::string&) { return o.caller_id = true, std::string(); }},
-    {"--caller-number", "N", "the number the caller-ID lines give",
-     [](O& o, const std::string&, const std::string& v) { return o.caller_number = v, std::string(); }},
-    {"--caller-name", "NAME", "the name the caller-ID lines give",
-     [](O& o, const std::string&, const std::string& v) { return o.caller_name = v, std::string(); }},
-    {"--dial-result", "LIST",
-     "how dials end: connect, busy, no-carrier, no-dialtone,\n"
-     "no-answer; a comma list gives one per dial (default connect)",
-     [](O& o, const std::string& n, const std::string& v) {
+    {.name = "--no-ring", .help = "never ring by itself", .flag = &O::ring, .flag_to = false},
+    {.name = "--ring-when-dtr", .help = "TCP: ring only while DTR is up", .flag = &O::ring_when_dtr},
+    {.name = "--caller-id", .help = "caller-ID lines between the first and second RING", .flag = &O::caller_id},
+    {.name = "--caller-number", .value = "N", .help = "the number the caller-ID lines give",
+     .text = &O::caller_number},
+    {.name = "--caller-name", .value = "NAME", .help = "the name the caller-ID lines give", .text = &O::caller_name},
+    {.name = "--dial-result", .value = "LIST",
+     .help = "how dials end: connect, busy, no-carrier, no-dialtone,\n"
+             "no-answer; a comma list gives one per dial (default connect)",
+     .take = [](O& o, S n, S v) {
          std::string e = parse_dial_results(v, o.dial_results);
          return e.empty() ? e : n + ": " + e;
      }},
-    {"--dial-delay", "S", "seconds from ATD or ATA to its result (default 2)",
-     [](O& o, const std::string& n, const std::string& v) { return to_seconds(n, v, true, o.dial_delay); }},
-    {"--connect-rate", "N", "the rate CONNECT reports (default 19200)",
-     [](O& o, const std::string& n, const std::string& v) { return to_whole(n, v, 1, 10000000, o.connect_rate); }},
-    {"--remote-echo", nullptr, "in data mode the far end sends back what it gets",
-     [](O& o, const std::string&, const std::string&) { return o.remote_echo = true, std::string(); }},
-    {"--script", "FILE", "run a script (see modemsim(1))",
-     [](O& o, const std::string&, const std::string& v) { return script(o, v); }},
-    {"--send", "TEXT", "send TEXT once the line is up (\\r \\n \\xNN escapes)",
-     [](O& o, const std::string&, const std::string& v) { return send(o, v); }},
-    {"--no-echo", nullptr, "start with command echo off (as after ATE0)",
-     [](O& o, const std::string&, const std::string&) { return o.echo = false, std::string(); }},
-    {"--echo", nullptr, "start with command echo on (the default)",
-     [](O& o, const std::string&, const std::string&) { return o.echo = true, std::string(); }},
-    {"--fax", nullptr, "offer fax class 1 (+FCLASS=?: 0,1)",
-     [](O& o, const std::string&, const std::string&) { return o.fax = true, std::string(); }},
-    {"--log", "FILE", "log events to FILE instead of stderr",
-     [](O& o, const std::string&, const std::string& v) { return o.log_path = v, std::string(); }},
-    {"--exit-after", "S", "exit after S seconds",
-     [](O& o, const std::string& n, const std::string& v) { return to_seconds(n, v, true, o.exit_after); }},
-    {"--version", nullptr, "print the version and exit",
-     [](O&, const std::string&, const std::string&) { return std::string(); }, Parsed::Version},
-    {"--help", nullptr, "print this summary and exit",
-     [](O&, const std::string&, const std::string&) { return std::string(); }, Parsed::Help},
-    {"-h", nullptr, nullptr, [](O&, const std::string&, const std::string&) { return std::string(); },
-     Parsed::Help},
+    {.name = "--dial-delay", .value = "S", .help = "seconds from ATD or ATA to its result (default 2)",
+     .seconds = &O::dial_delay},
+    {.name = "--connect-rate", .value = "N", .help = "the rate CONNECT reports (default 19200)",
+     .take = [](O& o, S n, S v) { return to_whole(n, v, 1, 10000000, o.connect_rate); }},
+    {.name = "--remote-echo", .help = "in data mode the far end sends back what it gets", .flag = &O::remote_echo},
+    {.name = "--script", .value = "FILE", .help = "run a script (see modemsim(1))",
+     .take = [](O& o, S, S v) { return script(o, v); }},
+    {.name = "--send", .value = "TEXT", .help = "send TEXT once the line is up (\\r \\n \\xNN escapes)",
+     .take = [](O& o, S, S v) { return send(o, v); }},
+    {.name = "--no-echo", .help = "start with command echo off (as after ATE0)", .flag = &O::echo, .flag_to = false},
+    {.name = "--echo", .help = "start with command echo on (the default)", .flag = &O::echo},
+    {.name = "--fax", .help = "offer fax class 1 (+FCLASS=?: 0,1)", .flag = &O::fax},
+    {.name = "--log", .value = "FILE", .help = "log events to FILE instead of stderr", .text = &O::log_path},
+    {.name = "--exit-after", .value = "S", .help = "exit after S seconds", .seconds = &O::exit_after},
+    {.name = "--version", .help = "print the version and exit", .ends = Parsed::Version},
+    {.name = "--help", .help = "print this summary and exit", .ends = Parsed::Help},
+    {.name = "-h", .ends = Parsed::Help},
 };
+
+// Carries out one option found on the command line.
+std::string take_option(const OptionSpec& spec, Options& o, const std::string& name, const std::string& value) {
+    if (spec.flag != nullptr) {
+        o.*spec.flag = spec.flag_to;
+    } else if (spec.text != nullptr) {
+        o.*spec.text = value;
+    } else if (spec.seconds != nullptr) {
+        return to_seconds(name, value, spec.zero_ok, o.*spec.seconds);
+    } else if (spec.take != nullptr) {
+        return spec.take(o, name, value);
+    }
+    return {};
+}
 
 const OptionSpec* find_option(const std::string& name) {
     for (const OptionSpec& spec : OPTIONS) {
@@ -216,7 +219,7 @@ Parsed parse_options(int argc, char** argv, Options& o, std::string& error) {
             if (spec->value != nullptr && !has_inline) {
                 value = argv[++i];
             }
-            error = spec->take(o, name, value);
+            error = take_option(*spec, o, name, value);
             if (error.empty() && spec->ends != Parsed::Run) {
                 return spec->ends;
             }
