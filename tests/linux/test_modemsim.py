@@ -585,12 +585,11 @@ class FloodPeer:
     reading the answers or not, and counts the commands it got in and the
     OKs that came back."""
 
-    COMMAND = b"AT\r"
-    BLOCK = COMMAND * 4096
-
-    def __init__(self, modem, small_buffers=False):
+    def __init__(self, modem, command=b"AT\r", small_buffers=False):
         """small_buffers: little room in the kernel for a TCP peer that
         does not read (else a flood that keeps the line full)."""
+        self.command = command
+        self.block = command * 4096
         if modem.kind == "PTY":
             self.fd = os.open(modem.device, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
             self.close = lambda: os.close(self.fd)
@@ -610,7 +609,7 @@ class FloodPeer:
 
     @property
     def commands(self):
-        return self.sent // len(self.COMMAND)
+        return self.sent // len(self.command)
 
     def run(self, until, read=True, write=True):
         """Sends (or, with write False, only finishes the command begun)
@@ -618,14 +617,14 @@ class FloodPeer:
         hang guard runs out; returns until()."""
         deadline = time.monotonic() + HANG_GUARD
         while not until() and not self.closed and time.monotonic() < deadline:
-            left = -self.sent % len(self.COMMAND)
+            left = -self.sent % len(self.command)
             writing = write or left > 0
             readable, writable, _ = select.select([self.fd] if read else [], [self.fd] if writing else [],
                                                   [], STATE_RECHECK)
             if writable:
-                start = self.sent % len(self.BLOCK)
+                start = self.sent % len(self.block)
                 try:
-                    self.sent += os.write(self.fd, self.BLOCK[start:] if write else self.BLOCK[start:start + left])
+                    self.sent += os.write(self.fd, self.block[start:] if write else self.block[start:start + left])
                 except BlockingIOError:
                     pass
                 except OSError:
@@ -699,7 +698,9 @@ class Flood(unittest.TestCase):
         for line, line_args in LINES:
             with self.subTest(line=line), ModemSim(*line_args, "--no-ring") as modem:
                 log = LogWatch(modem.log_path)
-                peer = FloodPeer(modem, small_buffers=True)
+                # AT&V: a long answer to a short command, so that the
+                # answers back up soon.
+                peer = FloodPeer(modem, command=b"AT&V\r", small_buffers=True)
                 self.addCleanup(peer.close)
                 peer.run(lambda: log.saw("input held") or peer.sent >= flood_most, read=False)
                 self.assertTrue(log.saw("input held"), "modemsim took %d bytes and never held its input" % peer.sent)

@@ -1,14 +1,15 @@
 // The simulated Hayes-style modem. In command mode it takes AT command
 // lines (ATD dials, ATA answers, ATH hangs up, ATO goes back online, E V
-// Q S &D Z &F and the rest as in modemsim(1)); an unknown command gives
-// ERROR. A dial or an answer ends after --dial-delay with CONNECT <rate>
-// (data mode) or BUSY, NO CARRIER, NO DIALTONE, NO ANSWER. In data mode
-// the bytes go to the far end until the "+++" escape or a dropped DTR
-// (on a pty: the other end closing it).
-// While idle and on hook, it rings on a cadence while the line is up
-// (with --ring-when-dtr, while DTR is up), with caller-ID lines after the
-// first RING; ATA, ATH and auto-answer (S0) end the ringing. The script
-// runs beside all this.
+// Q S &D Z &F &V, +FCLASS, the identification commands and the rest as
+// in modemsim(1)); an unknown command gives ERROR. A dial or an answer
+// ends after --dial-delay with CONNECT <rate> (data mode) or BUSY, NO
+// CARRIER, NO DIALTONE, NO ANSWER. In data mode the bytes go to the far
+// end until the "+++" escape or a dropped DTR (on a pty: the other end
+// closing it).
+// While idle and on hook, it rings on a cadence (RingCadence) while the
+// line is up (with --ring-when-dtr, while DTR is up), with caller-ID
+// lines after the first RING; ATA, ATH and auto-answer (S0) end the
+// ringing. The script runs beside all this.
 #pragma once
 
 #include <cstdint>
