@@ -6,8 +6,8 @@
 #include <cctype>
 #include <cstdio>
 
-#include "tools/modemsim/parsers/at_command.h"
 #include "tools/modemsim/event_log.h"
+#include "tools/modemsim/parsers/at_command.h"
 #include "tools/modemsim/parsers/text_escapes.h"
 
 namespace modemsim {
