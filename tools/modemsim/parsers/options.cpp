@@ -80,7 +80,7 @@ std::string send(Options& o, const std::string& text) {
 // One option: its name, what its value is called (nullptr: it takes
 // none) and its help; then what it sets: a flag, a text, seconds, or
 // whatever `take` does with the value (returning a mistake or nothing).
-struct OptionSpec {
+struct KnownOption {
     const char* name;
     const char* value = nullptr;
     const char* help = nullptr; // nullptr: a second name, not in the help
@@ -102,7 +102,7 @@ std::string mode_and(Options& o, const std::string& name, Options::Mode mode,
 
 using O = Options;
 using S = const std::string&;
-const OptionSpec OPTIONS[] = {
+const KnownOption OPTIONS[] = {
     {.name = "--pty", .help = "be the modem on a new pseudo-terminal",
      .take = [](O& o, S n, S) { return mode_and(o, n, O::Pty, [] { return std::string(); }); }},
     {.name = "--tcp-listen", .value = "PORT", .help = "listen on 127.0.0.1 for one connection (0: any free port)",
@@ -153,23 +153,23 @@ const OptionSpec OPTIONS[] = {
 };
 
 // Carries out one option found on the command line.
-std::string take_option(const OptionSpec& spec, Options& o, const std::string& name, const std::string& value) {
-    if (spec.flag != nullptr) {
-        o.*spec.flag = spec.flag_to;
-    } else if (spec.text != nullptr) {
-        o.*spec.text = value;
-    } else if (spec.seconds != nullptr) {
-        return to_seconds(name, value, spec.zero_ok, o.*spec.seconds);
-    } else if (spec.take != nullptr) {
-        return spec.take(o, name, value);
+std::string take_option(const KnownOption& known, Options& o, const std::string& name, const std::string& value) {
+    if (known.flag != nullptr) {
+        o.*known.flag = known.flag_to;
+    } else if (known.text != nullptr) {
+        o.*known.text = value;
+    } else if (known.seconds != nullptr) {
+        return to_seconds(name, value, known.zero_ok, o.*known.seconds);
+    } else if (known.take != nullptr) {
+        return known.take(o, name, value);
     }
     return {};
 }
 
-const OptionSpec* find_option(const std::string& name) {
-    for (const OptionSpec& spec : OPTIONS) {
-        if (name == spec.name) {
-            return &spec;
+const KnownOption* find_option(const std::string& name) {
+    for (const KnownOption& known : OPTIONS) {
+        if (name == known.name) {
+            return &known;
         }
     }
     return nullptr;
@@ -180,12 +180,12 @@ const OptionSpec* find_option(const std::string& name) {
 const char* usage_text() {
     static const std::string text = [] {
         std::string all = "usage: modemsim (--pty | --tcp-listen PORT | --tcp-connect HOST:PORT) [options]\n";
-        for (const OptionSpec& spec : OPTIONS) {
-            if (spec.help == nullptr) {
+        for (const KnownOption& known : OPTIONS) {
+            if (known.help == nullptr) {
                 continue; // a second name
             }
-            std::string left = std::string(spec.name) + (spec.value ? std::string(" ") + spec.value : "");
-            std::string help = spec.help;
+            std::string left = std::string(known.name) + (known.value ? std::string(" ") + known.value : "");
+            std::string help = known.help;
             for (size_t at = help.find('\n'); at != std::string::npos; at = help.find('\n', at + 1)) {
                 help.insert(at + 1, std::string(21, ' ')); // continuation lines under the help
             }
@@ -208,20 +208,20 @@ Parsed parse_options(int argc, char** argv, Options& o, std::string& error) {
             name = name.substr(0, eq);
             has_inline = true;
         }
-        const OptionSpec* spec = find_option(name);
-        if (spec == nullptr) {
+        const KnownOption* known = find_option(name);
+        if (known == nullptr) {
             error = "unknown option " + name;
-        } else if (spec->value == nullptr && has_inline) {
+        } else if (known->value == nullptr && has_inline) {
             error = name + " takes no value";
-        } else if (spec->value != nullptr && !has_inline && i + 1 >= argc) {
+        } else if (known->value != nullptr && !has_inline && i + 1 >= argc) {
             error = name + " needs a value";
         } else {
-            if (spec->value != nullptr && !has_inline) {
+            if (known->value != nullptr && !has_inline) {
                 value = argv[++i];
             }
-            error = take_option(*spec, o, name, value);
-            if (error.empty() && spec->ends != Parsed::Run) {
-                return spec->ends;
+            error = take_option(*known, o, name, value);
+            if (error.empty() && known->ends != Parsed::Run) {
+                return known->ends;
             }
         }
     }
