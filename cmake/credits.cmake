@@ -1,7 +1,10 @@
 # Who makes TOLLSPOT and where problems go: the banner every run prints
 # first (the same on every platform), and the package's maintainer field.
 set(TOLLSPOT_AUTHORS "the TOLLSPOT authors")
-set(TOLLSPOT_CONTACT "tollspot@example.org")
+# A packager sets the address that bug reports go to:
+#   cmake --preset host -DTOLLSPOT_CONTACT=bugs@example.net
+set(TOLLSPOT_CONTACT "tollspot@example.org" CACHE STRING
+  "Where bug reports go: the banner's address and the package's maintainer")
 set(TOLLSPOT_BANNER "TOLLSPOT -- ${PROJECT_VERSION} by ${TOLLSPOT_AUTHORS}; report bugs to ${TOLLSPOT_CONTACT}")
 
 # One line on an 80-column DOS screen, without wrapping.

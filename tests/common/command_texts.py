@@ -1,8 +1,12 @@
 """What the command says, byte for byte, for the process-level tests of
 every platform (the lines end in LF here; DOS adds the CR)."""
 
+import os
+
 BANNER_START = "TOLLSPOT -- "
-BANNER = "TOLLSPOT -- 1.0.0 by the TOLLSPOT authors; report bugs to tollspot@example.org\n"
+# The address is the build's setting, TOLLSPOT_CONTACT (cmake/credits.cmake).
+CONTACT = os.environ.get("TOLLSPOT_CONTACT", "tollspot@example.org")
+BANNER = "TOLLSPOT -- 1.0.0 by the TOLLSPOT authors; report bugs to %s\n" % CONTACT
 PROMPT = ("Waiting 7 seconds for RING from modem.  Hit space bar to\n"
           "hurry up or press any other key to abort next operation.\n")
 USAGE = ("?Illegal number of arguments.\a\n"

@@ -38,8 +38,9 @@ class DialerOnLinux(unittest.TestCase):
                     else:
                         result = self.run_dialer(env={"TOLLSPOT_COM2": modem.device})
                     self.assertEqual(result.returncode, 0, result.stderr)
-                    # The OK echoed as it came, up to its K; the rest is drained.
-                    self.assertEqual(result.stdout, "Opening COM 2\n\r\nOKStopping trace for OK\n"
+                    # The modem's echo of the command and its OK shown as they
+                    # came, up to the K; the rest is drained.
+                    self.assertEqual(result.stdout, "Opening COM 2\nAT\r\r\nOKStopping trace for OK\n"
                                                     "Modem answered OK.\n")
                     modem.wait_log("command AT -> OK")
         with open(self.log, "rb") as f:

@@ -106,8 +106,10 @@ class PtyCase(unittest.TestCase):
         self.addCleanup(end.close)
         return end
 
-    def modem(self, *args):
-        modem = ModemSim("--pty", *args)
+    def modem(self, *args, echo=False):
+        """modemsim on a pty and the computer's end of it; command echo
+        off unless `echo` (the modem's default is on)."""
+        modem = ModemSim("--pty", *args, *(() if echo else ("--no-echo",)))
         self.addCleanup(modem.__exit__)
         return modem, self.open(modem)
 
@@ -127,7 +129,7 @@ class Commands(PtyCase):
             (b"AT E0 V1 Q0 X4 L2 M1 &C1 &D2 &K3", b"\r\nOK\r\n"),
             (b"ATXYZ", b"\r\nERROR\r\n"),      # X is X0, but there is no Y
             (b"ATE5", b"\r\nERROR\r\n"),       # a number out of range
-            (b"AT&Q", b"\r\nERROR\r\n"),
+            (b"AT&U", b"\r\nERROR\r\n"),      # no such command
             (b"ATS100=1", b"\r\nERROR\r\n"),   # no such register
             (b"ATS7=256", b"\r\nERROR\r\n"),
             (b"ATS7=45S7?", b"\r\n045\r\n\r\nOK\r\n"),
@@ -141,12 +143,81 @@ class Commands(PtyCase):
         self.assertEqual(end.command(b"AT"), b"\r\nOK\r\n")
 
     def test_echo_follows_e_and_resets_with_z_and_f(self):
-        modem, end = self.modem("--no-ring")
-        for line, reply in ((b"ATE1", b"\r\nOK\r\n"), (b"AT\x08\x08AT", b"AT\x08\x08AT\r\r\nOK\r\n"),
-                            (b"AT&F", b"AT&F\r\r\nOK\r\n"), (b"ATE1", b"\r\nOK\r\n"),
-                            (b"ATZ", b"ATZ\r\r\nOK\r\n"), (b"AT", b"\r\nOK\r\n")):
+        # On by default, as Hayes modems start; --no-echo starts (and
+        # resets) with it off.
+        echoed = lambda line: line + b"\r\r\nOK\r\n"
+        plain = b"\r\nOK\r\n"
+        for echo, steps in (
+                (True, ((b"AT", echoed(b"AT")), (b"ATE0", echoed(b"ATE0")), (b"ATZ", plain),
+                        (b"AT", echoed(b"AT")), (b"ATE0", echoed(b"ATE0")), (b"AT&F", plain),
+                        (b"AT", echoed(b"AT")))),
+                (False, ((b"ATE1", plain), (b"AT\x08\x08AT", echoed(b"AT\x08\x08AT")),
+                         (b"AT&F", echoed(b"AT&F")), (b"ATE1", plain), (b"ATZ", echoed(b"ATZ")),
+                         (b"AT", plain)))):
+            with self.subTest(echo=echo):
+                with ModemSim("--pty", "--no-ring", *(() if echo else ("--no-echo",))) as modem:
+                    end = self.open(modem)
+                    for line, reply in steps:
+                        self.assertEqual(end.command(line), reply, line)
+                    modem.wait_log("command AT -> OK")
+
+    def test_init_strings_and_probes_get_a_data_modems_answers(self):
+        info = lambda *lines: b"".join(b"\r\n%s\r\n" % line for line in lines) + b"\r\nOK\r\n"
+        ok, error = b"\r\nOK\r\n", b"\r\nERROR\r\n"
+        cases = (
+            (b"ATQ0 V1 E1 S0=0 &C1 &D2 +FCLASS=0", ok),  # wvdial's usual Init2
+            (b"ATE0", b"ATE0\r\r\nOK\r\n"),          # echoed: E1 was on
+            (b"AT&F1", ok), (b"AT&F0", ok), (b"ATT", ok), (b"ATP", ok), (b"ATN0", ok),
+            (b"AT&Y0", ok), (b"AT&Q5", ok), (b"AT&W", ok), (b"AT&W1", ok),
+            (b"AT+FCLASS=0;E0", ok),
+            (b"AT+FCLASS=?", info(b"0")),
+            (b"AT+FCLASS?", info(b"0")),
+            (b"AT+GMI", info(b"TOLLSPOT")),
+            (b"AT+GMM", info(b"modemsim")),
+            (b"AT+GMR", info(b"1.0.0")),
+            (b"AT+GCAP", info(b"+GCAP: +FCLASS")),
+            (b"AT+GMI=?", ok),
+            (b"ATI0I1I2I3", info(b"modemsim 1.0.0", b"000", b"1.0.0")),
+            (b"ATI4I5I6I7", info(b"TOLLSPOT", b"modemsim", b"0", b"19200")),
+            (b"ATS=5S?", info(b"005")),      # a missing number is 0: S0
+            (b"ATS0?", info(b"005")),
+            # What this modem does not know or offer.
+            (b"AT+FCLASS=1", error), (b"AT+FCLASS=8", error), (b"AT+FCLASS", error),
+            (b"AT+GMI?", error), (b"AT+FOO", error), (b"ATI8", error), (b"AT&Q7", error),
+            (b"AT+FCLASS=0E0", error),       # an extended command ends at ; or the line's end
+        )
+        _, end = self.modem("--no-ring")
+        for line, reply in cases:
             self.assertEqual(end.command(line), reply, line)
-        modem.wait_log("command AT -> OK")
+
+    def test_a_refused_line_changes_nothing(self):
+        _, end = self.modem("--no-ring")
+        for line in (b"ATV0E1S7=9+FCLASS=1", b"ATV0E1S7=9&U", b"ATZE1V0I9"):
+            self.assertEqual(end.command(line), b"\r\nERROR\r\n", line)
+        self.assertEqual(end.command(b"ATS7?"), b"\r\n050\r\n\r\nOK\r\n")
+
+    def test_and_v_shows_the_active_settings_and_the_factory_profiles(self):
+        _, end = self.modem("--no-ring")
+        factory = b"B0 E0 L2 M1 N1 T Q0 V1 X4 &C1 &D2 &K%d &Q5 &S0 &Y0 +FCLASS=0"
+        cases = (
+            (b"AT", factory % 0, 0),
+            (b"ATPX3N0&K6&Q0&Y1S0=2", b"B0 E0 L2 M1 N0 P Q0 V1 X3 &C1 &D2 &K6 &Q0 &S0 &Y1 +FCLASS=0", 2),
+            (b"AT&F1", factory % 3, 0),  # the profile with RTS/CTS flow control
+            (b"ATS0=2&F0", factory % 0, 0),
+        )
+        registers = b"S00:%03d S01:000 S02:043 S03:013 S04:010 S05:008 S06:002 S07:050 S08:002 S10:014 S12:050"
+        for setup, profile, s0 in cases:
+            with self.subTest(setup=setup):
+                self.assertEqual(end.command(setup), b"\r\nOK\r\n")
+                self.assertEqual(end.command(b"AT&V"), b"\r\nACTIVE PROFILE:\r\n%s\r\n%s\r\n\r\nOK\r\n"
+                                 % (profile, registers % s0))
+
+    def test_fax_class_only_when_asked_for(self):
+        _, end = self.modem("--no-ring", "--fax")
+        for line, reply in ((b"AT+FCLASS=?", b"\r\n0,1\r\n\r\nOK\r\n"), (b"AT+FCLASS=1", b"\r\nOK\r\n"),
+                            (b"AT+FCLASS?", b"\r\n1\r\n\r\nOK\r\n"), (b"ATI6", b"\r\n0,1\r\n\r\nOK\r\n"),
+                            (b"AT&F", b"\r\nOK\r\n"), (b"AT+FCLASS?", b"\r\n0\r\n\r\nOK\r\n")):
+            self.assertEqual(end.command(line), reply, line)
 
     def test_repeats_the_last_line_with_a_slash(self):
         _, end = self.modem("--no-ring")
@@ -178,7 +249,8 @@ class Dialing(PtyCase):
                               ("no-carrier", b"NO CARRIER"), ("no-dialtone", b"NO DIALTONE"),
                               ("no-answer", b"NO ANSWER")):
             with self.subTest(choice):
-                with ModemSim("--pty", "--no-ring", "--dial-result", choice, "--dial-delay", "0.05") as modem:
+                with ModemSim("--pty", "--no-ring", "--no-echo", "--dial-result", choice,
+                              "--dial-delay", "0.05") as modem:
                     end = self.open(modem)
                     self.assertEqual(end.command(b"ATDT5551234"), b"\r\n%s\r\n" % words)
                     modem.wait_log("command ATDT5551234 -> dialing T5551234")
@@ -343,6 +415,17 @@ class Scripts(PtyCase):
         self.assertRegex(data, rb"\r\nTIME = \d{4}\r\n")
         modem.wait_log("tx \\r\\nRING\\r\\n")
 
+    def test_a_scripted_call_sends_its_caller_id_after_its_first_ring(self):
+        script = script_file("ring\nring\nexpect ATH\r\nring\nsend done\n")
+        self.addCleanup(os.unlink, script)
+        _, end = self.modem("--no-ring", "--caller-id", "--caller-number", "5550100", "--script", script)
+        data = end.expect(b"NAME = MODEM SIMULATOR\r\n\r\nRING\r\n")
+        self.assertRegex(data, rb"^\r\nRING\r\n\r\nDATE = \d{4}\r\nTIME = \d{4}\r\nNMBR = 5550100\r\n"
+                               rb"NAME = MODEM SIMULATOR\r\n\r\nRING\r\n$")
+        end.send(b"ATH\r")  # that caller is gone: the next ring is a new call
+        data = end.expect(b"done")
+        self.assertRegex(data, rb"^\r\nOK\r\n\r\nRING\r\n\r\nDATE = \d{4}\r\n(.|\n)*NAME = MODEM SIMULATOR\r\ndone$")
+
     def test_exit_after(self):
         with ModemSim("--pty", "--no-ring", "--exit-after", "0.2") as modem:
             self.assertEqual(modem.proc.wait(timeout=HANG_GUARD), 0)
@@ -358,14 +441,14 @@ class AsChatDoes(PtyCase):
                                   stderr=subprocess.PIPE, timeout=HANG_GUARD).returncode
 
     def test_chat_dials_and_sees_connect(self):
-        modem, _ = self.modem("--no-ring", "--dial-delay", "0.1")
+        modem, _ = self.modem("--no-ring", "--dial-delay", "0.1", echo=True)
         status = self.chat(modem.device, "ABORT", "BUSY", "ABORT", "NO CARRIER", "",
                            "ATZ", "OK", "ATE0V1", "OK", "ATDT5551234", "CONNECT")
         self.assertEqual(status, 0)
         modem.wait_log("dial -> CONNECT 19200")
 
     def test_chat_stops_at_busy(self):
-        modem, _ = self.modem("--no-ring", "--dial-delay", "0.1", "--dial-result", "busy")
+        modem, _ = self.modem("--no-ring", "--dial-delay", "0.1", "--dial-result", "busy", echo=True)
         status = self.chat(modem.device, "ABORT", "BUSY", "", "AT", "OK", "ATDT5551234", "CONNECT")
         self.assertEqual(status, 4)  # chat: the first ABORT text came
 
