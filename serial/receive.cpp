@@ -13,6 +13,9 @@ static const char BELL[] = "\a";
 // at up to 11520 a second, so it reads the port's base once and goes to
 // the registers directly (with no port selected it reads none).
 void serial_isr() {
+    // The processor turned interrupts off on the way in; off again, so the
+    // handler stays sound when called as a plain function (the receive
+    // benchmark does).
     interrupts_off();
     uint16_t base = port_base;
     if (base != 0 && (port_in(static_cast<uint16_t>(base + UART_IIR)) & IIR_ID_MASK) == IIR_RX_DATA) {

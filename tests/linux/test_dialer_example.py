@@ -2,20 +2,18 @@
 against a line where nobody answers."""
 
 import os
-import shutil
 import subprocess
-import tempfile
 import unittest
 
 from harness import HANG_GUARD, ModemSim
+from scratch import scratch_folder
 
 DIALER = os.environ.get("DIALER_EXAMPLE_BIN", "build/host/examples/dialer_example_linux")
 
 
 class DialerOnLinux(unittest.TestCase):
     def setUp(self):
-        self.work = tempfile.mkdtemp(prefix="dialer-")
-        self.addCleanup(shutil.rmtree, self.work)
+        self.work = scratch_folder(self, "dialer-")
         self.log = os.path.join(self.work, "DIALER.LOG")
 
     def run_dialer(self, *args, env=None):

@@ -16,12 +16,12 @@ import shutil
 import signal
 import stat
 import subprocess
-import tempfile
 import unittest
 
 from command_texts import PROMPT, SPACE_LINE
 from harness import BANNER, ModemSim, Tollspot, end_process, lock_file_text
 from polling import HANG_GUARD, Stream, expect
+from scratch import scratch_folder
 
 # Root gets a mount namespace as it is; anyone else through a user
 # namespace in which they are root.
@@ -110,8 +110,7 @@ class DialerTest(unittest.TestCase):
     def setUp(self):
         if shutil.which(self.peer) is None:
             self.skipTest("%s is not installed (scripts/install-deps.sh)" % self.peer)
-        self.scratch = tempfile.mkdtemp(prefix="tollspot-%s-" % self.peer)
-        self.addCleanup(shutil.rmtree, self.scratch, ignore_errors=True)
+        self.scratch = scratch_folder(self, "tollspot-%s-" % self.peer)
         self.lock_dir = self.folder("lock")
 
     def need_private_mounts(self):

@@ -3,15 +3,14 @@
 
 import os
 import re
-import shutil
 import socket
 import subprocess
-import tempfile
 import time
 import unittest
 
-from harness import MODEMSIM, ModemSim
+from modemsim import MODEMSIM, ModemSim
 from polling import HANG_GUARD, Stream, expect, poll_until
+from scratch import scratch_folder
 
 
 def read_until(end, needle):
@@ -87,11 +86,12 @@ class TcpEnd(Stream):
         self.sock.close()
 
 
-def script_file(text, newline="\n"):
-    f = tempfile.NamedTemporaryFile("w", suffix=".script", delete=False, newline=newline)
-    f.write(text)
-    f.close()
-    return f.name
+def script_file(test, text, newline="\n"):
+    """A script with `text`, in a scratch folder that goes with the test."""
+    path = os.path.join(scratch_folder(test, "modemsim-script-"), "modem.script")
+    with open(path, "w", newline=newline) as f:
+        f.write(text)
+    return path
 
 
 # A short guard time (ATS12=5: a tenth of a second) keeps the escape quick;
@@ -337,10 +337,9 @@ class Dialing(PtyCase):
         self.assertEqual(again.expect(b"still there"), b"still there")
 
     def test_a_script_plays_the_far_end(self):
-        script = script_file("dial-result busy\nexpect ATD\ndial-result connect\nonline\n"
+        script = script_file(self, "dial-result busy\nexpect ATD\ndial-result connect\nonline\n"
                              "send login: \nexpect guest\\r\nsend welcome\\r\\n\nwait 50\n"
                              "remote-hangup\n")
-        self.addCleanup(os.unlink, script)
         modem, end = self.modem("--no-ring", "--dial-delay", "0.05", "--script", script)
         self.assertEqual(end.command(b"ATDT5551234"), b"\r\nBUSY\r\n")
         self.assertEqual(end.command(b"ATDT5551234"), b"\r\nCONNECT 19200\r\n")
@@ -383,8 +382,7 @@ class Answering(PtyCase):
         self.assertEqual(end.command(b"ATA"), b"\r\nNO CARRIER\r\n")
 
     def test_ring_follows_the_result_code_settings(self):
-        script = script_file("expect ATQ0\\r\nring\nexpect ATV0\\r\nring\nexpect ATQ1\\r\nring\nsend done\n")
-        self.addCleanup(os.unlink, script)
+        script = script_file(self, "expect ATQ0\\r\nring\nexpect ATV0\\r\nring\nexpect ATQ1\\r\nring\nsend done\n")
         _, end = self.modem("--no-ring", "--script", script)
         end.send(b"ATQ0\r")
         self.assertEqual(end.expect(b"\r\nRING\r\n"), b"\r\nOK\r\n\r\nRING\r\n")
@@ -398,9 +396,8 @@ class Scripts(PtyCase):
     def test_script_sends_waits_and_hangs_up(self):
         for newline in ("\n", "\r\n"):
             with self.subTest(line_end=repr(newline)):
-                script = script_file("# greeting\nsend \\x41BC\\r\\n\nwait 100\nring\nwait 300\nhangup\n",
+                script = script_file(self, "# greeting\nsend \\x41BC\\r\\n\nwait 100\nring\nwait 300\nhangup\n",
                                      newline=newline)
-                self.addCleanup(os.unlink, script)
                 with ModemSim("--pty", "--no-ring", "--script", script) as modem:
                     end = self.open(modem)
                     self.assertEqual(read_to_the_end(end), b"ABC\r\n\r\nRING\r\n")
@@ -416,8 +413,7 @@ class Scripts(PtyCase):
         modem.wait_log("tx \\r\\nRING\\r\\n")
 
     def test_a_scripted_call_sends_its_caller_id_after_its_first_ring(self):
-        script = script_file("ring\nring\nexpect ATH\r\nring\nsend done\n")
-        self.addCleanup(os.unlink, script)
+        script = script_file(self, "ring\nring\nexpect ATH\r\nring\nsend done\n")
         _, end = self.modem("--no-ring", "--caller-id", "--caller-number", "5550100", "--script", script)
         data = end.expect(b"NAME = MODEM SIMULATOR\r\n\r\nRING\r\n")
         self.assertRegex(data, rb"^\r\nRING\r\n\r\nDATE = \d{4}\r\nTIME = \d{4}\r\nNMBR = 5550100\r\n"
@@ -488,12 +484,10 @@ class RefusedInputs(unittest.TestCase):
                 self.refused(args, message)
 
     def test_script_files_that_are_not_scripts(self):
-        work = tempfile.mkdtemp()
-        self.addCleanup(shutil.rmtree, work)
+        work = scratch_folder(self)
         fifo = os.path.join(work, "fifo")
         os.mkfifo(fifo)
-        bad = script_file("ring\nwait soon\n")
-        self.addCleanup(os.unlink, bad)
+        bad = script_file(self, "ring\nwait soon\n")
         big = os.path.join(work, "big")
         with open(big, "wb") as f:
             f.truncate(2 * 1024 * 1024)
@@ -519,8 +513,7 @@ class RefusedInputs(unittest.TestCase):
         )
         for text, why in cases:
             with self.subTest(text=text):
-                path = script_file(text, newline="")
-                self.addCleanup(os.unlink, path)
+                path = script_file(self, text, newline="")
                 self.refused(["--pty", "--script", path], "--script %s: %s" % (path, why))
 
     def test_version_and_help(self):
@@ -538,8 +531,7 @@ class OverTcp(unittest.TestCase):
         return end
 
     def test_line_state_escapes(self):
-        script = script_file("wait 50\ncts off\nsend \\xFFx\ncts on\n")
-        self.addCleanup(os.unlink, script)
+        script = script_file(self, "wait 50\ncts off\nsend \\xFFx\ncts on\n")
         with ModemSim("--tcp-listen", "0", "--no-ring", "--script", script) as modem:
             self.assertEqual(modem.kind, "LISTEN")
             end = self.connect(modem)

@@ -11,6 +11,7 @@ import unittest
 
 from harness import BANNER, HANG_GUARD, PROMPT, ModemSim, Tollspot
 from command_texts import CONTACT, RING_LINE
+from scratch import scratch_folder
 
 BUILD_DIR = os.environ.get("TOLLSPOT_BUILD_DIR", "build/host")
 CPACK = os.environ.get("CPACK_BIN", "cpack")
@@ -47,13 +48,9 @@ def run(*command, **kwargs):
 class DebPackage(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.work = tempfile.mkdtemp(prefix="tollspot-deb-")
+        cls.work = scratch_folder(cls, "tollspot-deb-")
         run(CPACK, "-G", "DEB", "-B", os.path.join(cls.work, "out"), cwd=BUILD_DIR)
         (cls.deb,) = glob.glob(os.path.join(cls.work, "out", "*.deb"))
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.work)
 
     def scratch_root(self):
         """A directory with an empty dpkg database of its own."""
