@@ -1,4 +1,4 @@
-@ECHO OFF
+ECHO OFF
 REM Call out only when nobody is calling in.
 TOLLSPOT 2 19200
 IF ERRORLEVEL 9 GOTO TROUBLE
