@@ -1,6 +1,7 @@
 // Console output through DOS handles 1 and 2 (int 21h AH=40h), so that
 // redirection works; key test and key read (AH=0Bh and AH=07h); the
 // console break handlers.
+#include "dos/bios_data.h"
 #include "dos/dos_calls.h"
 #include "dos/dos_platform.h"
 #include "platform/services.h"
@@ -54,12 +55,21 @@ bool standard_input_is_console() {
     return (dx & 0x81) == 0x81;
 }
 
-// int 16h AH=11h, the keystroke check that also sees the keys of the
-// enhanced keyboard (AH=01h drops them): ZF clear when a key waits, its
-// word in AX.
+// The int 16h keystroke check: AH=11h where the BIOS has an enhanced
+// keyboard (AH=01h drops its extra keys), AH=01h where it has not and may
+// not know AH=11h. Chosen when DOS first says no key, as DOS's own console
+// driver chooses. ZF clear when a key waits, its word in AX.
+uint16_t key_check = 0x0100;
+
+void choose_key_check() {
+    if (far_peek8(BIOS_SEGMENT, BIOS_KEYBOARD_FLAGS_3) & 0x10) {
+        key_check = 0x1100;
+    }
+}
+
 inline bool bios_key_waiting(uint16_t& word) {
     bool waiting;
-    asm volatile("int $0x16" : "=@ccnz"(waiting), "=a"(word) : "a"(uint16_t{0x1100}) : "memory");
+    asm volatile("int $0x16" : "=@ccnz"(waiting), "=a"(word) : "a"(key_check) : "memory");
     return waiting;
 }
 
@@ -70,6 +80,7 @@ __attribute__((noinline)) int16_t ask_dos() {
     dos_console_quiet = 0;
     if (key_source == NOT_ASKED) {
         key_source = standard_input_is_console() ? CONSOLE : INPUT_ELSEWHERE;
+        choose_key_check();
     }
     uint8_t waiting = static_cast<uint8_t>(dos_call(0x0B00).ax);
     if (bios_waiting && waiting == 0 && !dos_break_pending) {

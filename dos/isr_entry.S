@@ -4,10 +4,11 @@
 # may change (the general registers and DS; it uses no string instruction,
 # so ES and the direction flag do not matter to it, and it never touches
 # FS and GS), take our own data segment and a private stack in our BSS,
-# call the routine (a 32-bit near call in this mode), restore, IRET. The routine
-# sends the end of interrupt itself. This runs for every received byte:
-# at 115200 bps a 386SX-16 has about 60 instructions a byte for the whole
-# interrupt, so each one here counts (PUSHAD is one, three PUSHes three).
+# call the routine (a 32-bit near call in this mode), restore, IRET. The
+# routine sends the end of interrupt itself. This runs for every received
+# byte: at 115200 bps a 386SX-16 has about 60 instructions a byte for the
+# whole interrupt, so each one here counts (PUSHAD is one, three PUSHes
+# three).
         .code16
         .section .text.dos_isr_entry, "ax", @progbits
         .globl  dos_isr_entry
