@@ -2,10 +2,12 @@
 # Builds what the benchmarks need, runs every one of them five times (the
 # deterministic ones once) and writes docs/benchmarks.md with its pictures
 # (docs/*.svg): each figure as the median of the runs with their smallest
-# and largest, beside its baseline from the same run. About 12 minutes.
+# and largest, beside its baseline from the same run, and the README's
+# quoted figures from the same numbers. About 10 minutes on 15 cores, the
+# Windows figure included when build/windows holds TOLLSPOT.EXE.
 #   scripts/bench.sh            # results in build/bench, report in docs/
 # A benchmark that fails or reports an error stops the script with its
-# message, and nothing is written to docs/.
+# message, and nothing is written to docs/ or the README.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/progress.sh
