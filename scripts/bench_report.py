@@ -103,6 +103,7 @@ class Report:
         self.docs = docs
         self.lines = []
         self.quotes = {}   # figures the README quotes
+        self.drawings = []
         self.runs = 0
 
     def file(self, name):
@@ -123,8 +124,11 @@ class Report:
             self.add("| " + " | ".join(row) + " |")
         self.add("")
 
-    def picture(self, name, alt):
+    def picture(self, name, alt, draw, *figures):
+        """Shows docs/`name`, drawn by draw(path, *figures) once every
+        section has its figures."""
         self.add(f"![{alt}]({name})", "")
+        self.drawings.append((os.path.join(self.docs, name), draw, figures))
 
 
 def machine(report):
@@ -214,8 +218,8 @@ def linux_section(report):
         "with `ring_baseline` (bench/ring_baseline.c, the least a C program can do",
         "for the job), one after the other in the same run.", "")
     report.table(["Job", "tollspot", "baseline", "ratio"], rows)
-    report.picture("linux-ratios.svg", "tollspot's figures over the C baseline's, with their ranges")
-    pictures.ratio_bars(os.path.join(report.docs, "linux-ratios.svg"), bars)
+    report.picture("linux-ratios.svg", "tollspot's figures over the C baseline's, with their ranges",
+                   pictures.ratio_bars, bars)
     if others:
         report.add("Other figures of the same runs:", "")
         report.table(["", "measured"],
@@ -249,8 +253,8 @@ def trace_section(report):
         "same run, to the plain search (every trace looked for in both windows",
         "with `strstr` on every character), with traces that never come",
         "(waiting) and with traces already hit, which the matcher skips.", "")
-    report.picture("trace-feed.svg", "nanoseconds a character against the number of traces")
-    pictures.trace_feed(os.path.join(report.docs, "trace-feed.svg"), curves)
+    report.picture("trace-feed.svg", "nanoseconds a character against the number of traces",
+                   pictures.trace_feed, curves)
     report.table(["traces", "waiting: matcher ns", "plain ns", "ratio",
                   "hit: matcher ns", "plain ns", "ratio"], rows)
 
@@ -334,9 +338,8 @@ def dos_section(report):
                    p["ring_seen"] and p["overflow_reports"] == 0) for p in sweep]
         report.paragraph("TOLLSPOT.COM's intake of 16 KB of modem-like text and a RING at "
                          "each setting:")
-        report.picture("dos-intake.svg", "TOLLSPOT.COM's intake against DOSBox cycles")
-        pictures.intake(os.path.join(report.docs, "dos-intake.svg"), points, LINE_RATE,
-                        line * 1000 if line else None)
+        report.picture("dos-intake.svg", "TOLLSPOT.COM's intake against DOSBox cycles",
+                       pictures.intake, points, LINE_RATE, line * 1000 if line else None)
         report.table(["cycles=fixed", "KB/s", "RING found, nothing lost"],
                      [[str(c), f"{r / 1000:.1f}" if kept else "–", "yes" if kept else "no"]
                       for c, r, kept in points])
@@ -404,15 +407,14 @@ def quote_block(report):
     return "\n".join(lines)
 
 
-def update_readme(report, path=README):
-    with open(path, encoding="utf-8") as f:
+def readme_with_quotes(report):
+    """The README with its quoted figures replaced by this run's."""
+    with open(README, encoding="utf-8") as f:
         text = f.read()
     start, end = text.find(QUOTE_START), text.find(QUOTE_END)
     if start < 0 or end < start:
-        raise Missing(f"{path}: no place for the figures ({QUOTE_START})")
-    text = text[:start] + quote_block(report) + text[end + len(QUOTE_END):]
-    with open(path, "w", encoding="utf-8") as f:
-        f.write(text)
+        raise Missing(f"{README}: no place for the figures ({QUOTE_START})")
+    return text[:start] + quote_block(report) + text[end + len(QUOTE_END):]
 
 
 def main():
@@ -429,12 +431,17 @@ def main():
         dos_section(report)
         if report.has("windows.json"):
             windows_section(report)
-        update_readme(report)
+        readme = readme_with_quotes(report)
     except (Missing, OSError, KeyError, ValueError) as problem:
         print(f"bench_report: {problem}", file=sys.stderr)
         return 1
+    # Every figure is there: only now is anything written.
+    for path, draw, figures in report.drawings:
+        draw(path, *figures)
     with open(os.path.join(docs, "benchmarks.md"), "w", encoding="utf-8") as f:
         f.write("\n".join(report.lines).rstrip() + "\n")
+    with open(README, "w", encoding="utf-8") as f:
+        f.write(readme)
     return 0
 
 
