@@ -101,7 +101,9 @@ class Dialer(WineCase):
         with ComSlot() as port:
             port.connect(os.ttyname(slave))
             run = self.start(program=DIALER, args=(), env={"TOLLSPOT_COM2": port.name})
-            run.wait_for_output("Opening COM 2\r\n")
+            # The port at 19200: open, and the library's handler in place.
+            if not run.wait_until(lambda: line_speed(os.ttyname(slave)) == termios.B19200):
+                raise AssertionError("the dialer never set the port up; it said %r" % run.output())
             run.interrupt()
             status, _, err = run.finish()
         self.assertEqual((status, err), (2, "dialer: interrupted by Ctrl-C; exiting with status 2\r\n"))

@@ -8,6 +8,7 @@ import contextlib
 import os
 import subprocess
 import termios
+import time
 import unittest
 
 from command_texts import (BANNER, KEY_LINE, OPEN_FAILED, PROMPT, RING_LINE, SPACE_LINE,
@@ -85,6 +86,46 @@ class WaysOut(WineCase):
             # are back. (modemsim may miss an open and close of its pty
             # that it does not see apart.)
             self.assertEqual(line_speed(modem.device), termios.B1200)
+
+
+class WallClockSteps(WineCase):
+    """The system time stepped an hour forward or back in the middle of the
+    wait: it still lasts its 7 seconds."""
+
+    def stepped_clock(self):
+        """The environment that preloads clock_step.so, and the file whose
+        seconds it adds (0 for now)."""
+        step_file = os.path.join(self.folder, "step")
+        self.set_step(step_file, 0)
+        return step_file, {"LD_PRELOAD": os.environ["CLOCK_STEP_LIBRARY"], "CLOCK_STEP_FILE": step_file}
+
+    @staticmethod
+    def set_step(step_file, seconds):
+        with open(step_file + ".new", "w") as f:
+            f.write("%d\n" % seconds)
+        os.replace(step_file + ".new", step_file)  # never read half written
+
+    def test_the_step_moves_wines_system_time(self):
+        # Else the test below would show nothing.
+        step_file, env = self.stepped_clock()
+        program = os.environ["SYSTEM_SECONDS_EXE"]
+        before = int(self.start(program=program, args=(), env=env, keyboard=False).finish()[1])
+        self.set_step(step_file, 3600)
+        after = int(self.start(program=program, args=(), env=env, keyboard=False).finish()[1])
+        self.assertGreaterEqual(after - before, 3600)
+
+    def test_a_step_neither_cuts_nor_stretches_the_wait(self):
+        for step in (3600, -3600):
+            with self.subTest(step=step), self.on_modem("--no-ring") as (_, _, env):
+                step_file, clock_env = self.stepped_clock()
+                started = time.monotonic()
+                run = self.start(env={**env, **clock_env}, keyboard=False)
+                run.wait_for_output(crlf(PROMPT))
+                self.set_step(step_file, step)
+                # Cut, it would end at once; stretched, after an hour (the
+                # harness's hang guard first).
+                self.assertEqual(run.finish(), (0, NOTHING, ""))
+                self.assertGreater(time.monotonic() - started, 6.0)
 
 
 class KeyCodes(WineCase):

@@ -2,7 +2,7 @@
 
 The suite shares one private prefix (TOLLSPOT_WINEPREFIX, under the build
 tree) and one detached wineserver that the fixture's set-up starts
-(wine_session.py). Wine's COM1 to COM8 are links in the prefix's `links`
+(wine_session.py). Wine's COM1 to COM16 are links in the prefix's `links`
 folder; a case takes one of them (a lock file makes it its own while it
 runs), points it at its modemsim's pty and removes it afterwards, since
 pty numbers are reused. A program's standard output and error go to
@@ -23,13 +23,13 @@ from polling import HANG_GUARD, Stream, poll_until
 
 WINESERVER = shutil.which("wineserver") or "/usr/bin/wineserver"
 SETUP_TIMEOUT = 300  # making a prefix takes seconds; a hang guard
-COM_SLOTS = range(1, 9)
-# The ports a case may take for itself; COM1 and COM2 are taken by name
-# by the cases of the default ports.
-FREE_SLOTS = range(3, 9)
+COM_SLOTS = range(1, 17)
+# The ports a case may take for itself, enough for a case on every core;
+# COM1 and COM2 are taken by name by the cases of the default ports.
+FREE_SLOTS = range(3, 17)
 # Mapped to a link that is never made: it opens, and is no serial device.
 # (Unmapped, Wine would give it the machine's first real serial port.)
-DANGLING_PORT = 9
+DANGLING_PORT = 17
 
 EXE = os.environ.get("TOLLSPOT_EXE", "build/windows/TOLLSPOT.EXE")
 DIALER = os.environ.get("DIALER_EXE", "build/windows/examples/dialer.exe")
@@ -69,7 +69,7 @@ def windows_path(path):
 
 
 class ComSlot:
-    """One of Wine's COM1 to COM8 for the whole of a with-block: `number`
+    """One of Wine's COM1 to COM16 for the whole of a with-block: `number`
     a given one, else the first free of FREE_SLOTS. connect(device) points
     it at a pty."""
 

@@ -2,7 +2,7 @@
 build tree and one wineserver for the whole suite.
 
 usage: wine_session.py start    makes the prefix if it is not there yet
-                                (COM1 to COM9 mapped to links the cases
+                                (COM1 to COM17 mapped to links the cases
                                 repoint), starts a detached server and
                                 warms it up
        wine_session.py stop     ends the server

@@ -194,8 +194,10 @@ void ComLine::apply_settings(uint16_t divisor, uint8_t line_control) {
     dcb_.ByteSize = wanted.ByteSize; // a pty under Wine reads back 8 data bits and garbled parity
     dcb_.Parity = wanted.Parity;
     dcb_.StopBits = wanted.StopBits;
-    // The rate is what matters: at another rate every byte is noise.
-    if (now.BaudRate != wanted.BaudRate && refusal_.empty()) {
+    // The rate is what matters: at another rate every byte is noise. The
+    // last setting counts (the driver sets the rate, then the format).
+    refusal_.clear();
+    if (now.BaudRate != wanted.BaudRate) {
         refusal_ = name_ + ": the port cannot run at " + std::to_string(wanted.BaudRate) +
                    " bits per second";
     }

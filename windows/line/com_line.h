@@ -43,10 +43,11 @@ public:
     void release() override;
     void hang_up() override;
 
-    // Why the port cannot serve the run, once it has refused a setting
-    // ("COM7: the port cannot run at 14400 bits per second"); "" while
-    // it has not. Wine on a pty leaves a rate termios has no constant for
-    // at 38400 and says nothing: the rate is read back.
+    // Why the port cannot serve the run, while it runs at another rate
+    // than the last one set ("COM7: the port cannot run at 14400 bits
+    // per second"); "" while it runs at that one. Wine on a pty leaves a
+    // rate termios has no constant for at 38400 and says nothing: the
+    // rate is read back.
     const std::string& refusal() const { return refusal_; }
 
 private:
