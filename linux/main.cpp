@@ -1,5 +1,6 @@
 // The tollspot command on Linux.
 #include <errno.h>
+#include <fcntl.h>
 
 #include <cstdio>
 
@@ -28,9 +29,22 @@ void say_why_refused(char** argv) {
     }
 }
 
+// A descriptor among 0, 1 and 2 that the caller left closed would be the
+// next one a device, pipe or lock file gets, and the banner or a key read
+// would then go there: each gets /dev/null first. Taken in order, the
+// lowest free descriptor open() gives is the closed one.
+void fill_standard_descriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+            (void)open("/dev/null", O_RDWR);
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    fill_standard_descriptors();
     signals::install();
     exit_path::install();
     int16_t count = static_cast<int16_t>(argc > 32767 ? 32767 : argc);

@@ -15,7 +15,7 @@ import tty
 import unittest
 
 from command_texts import KEY_LINE, OPEN_FAILED, PROMPT, RING_LINE
-from harness import BANNER, TOLLSPOT, LockDirTest, ModemSim, Tollspot
+from harness import BANNER, TOLLSPOT, LockDirTest, ModemSim, Tollspot, line_speed, set_line_speed
 from polling import HANG_GUARD, Stream, expect
 
 OWN_TERMINAL = "tollspot: %s: the terminal this program runs on, not a modem line\n"
@@ -208,6 +208,36 @@ class OwnTerminal(LockDirTest):
                 self.assertEqual((proc.returncode, proc.stdout.decode(), proc.stderr.decode()),
                                  (9, BANNER + OPEN_FAILED, OWN_TERMINAL % com2))
                 self.assertEqual(termios.tcgetattr(master), before)
+                self.assertEqual(os.listdir(self.lock_dir), [])
+
+
+class ClosedStandardDescriptors(LockDirTest):
+    """Started with some of 0, 1 and 2 closed, each closed one holds
+    /dev/null, so the line, the wake pipe and the lock files go elsewhere."""
+
+    def test_each_closed_descriptor_gets_dev_null(self):
+        for closed in ((0, 1, 2), (0, 1), (1,)):
+            with self.subTest(closed=closed):
+                master, slave = os.openpty()
+                self.addCleanup(os.close, master)
+                self.addCleanup(os.close, slave)
+                tty.setraw(master)
+                name = os.ttyname(slave)
+                set_line_speed(name, termios.B2400)
+                env = dict(os.environ, TOLLSPOT_COM2=name, TOLLSPOT_LOCK_DIR=self.lock_dir)
+                proc = subprocess.Popen([TOLLSPOT, "2", "19200"], stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                        env=env, start_new_session=True,
+                                        preexec_fn=lambda: [os.close(fd) for fd in closed])
+                self.addCleanup(lambda: proc.poll() is None and (proc.kill(), proc.wait()))
+                # The line runs at the asked rate once it is ours.
+                expect(lambda: proc.poll() is not None or line_speed(name) == termios.B19200,
+                       lambda: "the line was never set up")
+                self.assertIsNone(proc.poll(), "still waiting")
+                targets = {fd: os.readlink("/proc/%d/fd/%d" % (proc.pid, fd)) for fd in closed}
+                self.assertEqual(targets, {fd: "/dev/null" for fd in closed})
+                os.write(master, b"\r\nRING\r\n")
+                self.assertEqual(proc.wait(timeout=HANG_GUARD), 1)
                 self.assertEqual(os.listdir(self.lock_dir), [])
 
 
