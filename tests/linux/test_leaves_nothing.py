@@ -6,6 +6,7 @@ receive buffer."""
 
 import fcntl
 import os
+import resource
 import select
 import signal
 import subprocess
@@ -89,23 +90,53 @@ class LeavesNothingTest(LockDirTest):
         self.assertEqual(line_termios(device), self.line_before, "the line as it was")
 
 
+# Every signal whose default action ends the process, by the name the
+# stderr line gives it, apart from the faults.
+ENDING_SIGNALS = [(getattr(signal, name), name) for name in (
+    "SIGHUP", "SIGINT", "SIGQUIT", "SIGPIPE", "SIGALRM", "SIGTERM", "SIGUSR1", "SIGUSR2", "SIGSTKFLT",
+    "SIGXCPU", "SIGXFSZ", "SIGVTALRM", "SIGPROF", "SIGIO", "SIGPWR")] + [
+    (signal.SIGRTMIN, "SIGRTMIN"), (signal.SIGRTMIN + 1, "SIGRTMIN+1"),
+    (signal.SIGRTMAX - 1, "SIGRTMAX-1"), (signal.SIGRTMAX, "SIGRTMAX")]
+FAULT_SIGNALS = [signal.SIGSEGV, signal.SIGBUS, signal.SIGFPE, signal.SIGILL, signal.SIGABRT,
+                 signal.SIGSYS, signal.SIGTRAP]
+
+
 class Signals(LeavesNothingTest):
+    def run_until_signalled(self, modem, numbers):
+        """tollspot waiting with the keyboard taken, then `numbers` sent."""
+        run = self.start_watched(modem)
+        run.wait_for_prompt()
+        expect(run.keyboard_taken, lambda: "the keyboard never went raw")
+        for number in numbers:
+            run.signal(number)
+        return run
+
     def test_every_ending_signal_and_two_at_once(self):
         # Signals sent back to back; the stderr line names the one taken
         # first, which the kernel picks among those pending.
-        cases = [(signal.SIGQUIT,), (signal.SIGPIPE,), (signal.SIGINT, signal.SIGINT),
-                 (signal.SIGTERM, signal.SIGINT), (signal.SIGQUIT, signal.SIGHUP, signal.SIGTERM)]
-        for numbers in cases:
-            names = [signal.Signals(n).name for n in numbers]
+        cases = [((number,), (name,)) for number, name in ENDING_SIGNALS] + [
+            ((signal.SIGINT, signal.SIGINT), ("SIGINT",)),
+            ((signal.SIGTERM, signal.SIGINT), ("SIGTERM", "SIGINT")),
+            ((signal.SIGQUIT, signal.SIGHUP, signal.SIGTERM), ("SIGQUIT", "SIGHUP", "SIGTERM"))]
+        for numbers, names in cases:
             with self.subTest(signals=names), ModemSim("--pty", "--no-ring") as modem:
-                run = self.start_watched(modem)
-                run.wait_for_prompt()
-                expect(run.keyboard_taken, lambda: "the keyboard never went raw")
-                for number in numbers:
-                    run.signal(number)
+                run = self.run_until_signalled(modem, numbers)
                 status, out, err = run.finish()
                 self.assertEqual((status, out), (2, BANNER + PROMPT))
                 self.assertIn(err, [interrupted(name) for name in names])
+                self.assert_left_nothing(run, modem.device)
+
+    def test_fault_signals_give_everything_back_and_end_by_the_signal(self):
+        # No core file from these runs; the default action is still the one
+        # that would write it.
+        limit = resource.getrlimit(resource.RLIMIT_CORE)
+        resource.setrlimit(resource.RLIMIT_CORE, (0, limit[1]))
+        self.addCleanup(resource.setrlimit, resource.RLIMIT_CORE, limit)
+        for number in FAULT_SIGNALS:
+            with self.subTest(signal=signal.Signals(number).name), ModemSim("--pty", "--no-ring") as modem:
+                run = self.run_until_signalled(modem, (number,))
+                status, out, err = run.finish()
+                self.assertEqual((status, out, err), (-number, BANNER + PROMPT, ""))
                 self.assert_left_nothing(run, modem.device)
 
     def test_reader_of_stdout_goes_away(self):
