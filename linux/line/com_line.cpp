@@ -116,10 +116,9 @@ std::string ComLine::open(const std::string& device, uint16_t divisor, uint8_t l
         locks::release_uucp_lock(uucp_);
         return reason;
     }
-    // The rate as the kernel has it: a rate set with BOTHER is not in
-    // saved_'s speed bits.
-    saved_rate_ = 0;
-    tty_line::termios2_rate(fd, saved_rate_);
+    // Given back as the kernel has it: a rate set with BOTHER, or split
+    // input and output rates, are not in saved_'s speed bits.
+    exact_saved_ = tty_line::termios2_save(fd, exact_) == 0;
     fd_ = fd;
     device_ = device;
     gone_ = false;
@@ -140,7 +139,7 @@ void ComLine::release() {
     if (fd_ < 0) {
         return;
     }
-    if (saved_rate_ == 0 || set_line_settings(fd_, saved_, saved_rate_) != 0) {
+    if (!exact_saved_ || tty_line::termios2_restore(fd_, exact_) != 0) {
         tcsetattr(fd_, TCSANOW, &saved_);
     }
     ::close(fd_); // also gives up the flock

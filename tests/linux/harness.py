@@ -229,32 +229,56 @@ def line_speed(device):
 
 
 # termios2 (4 flags, c_line, 19 control characters, two speeds) and its
-# ioctls, which Python's termios lacks: the exact rate of a line.
+# ioctls, which Python's termios lacks: the exact rates of a line.
 TERMIOS2 = struct.Struct("4IB19s2I")
 TCGETS2 = 0x802C542A
 TCSETS2 = 0x402C542B
 BOTHER = 0o010000
 CBAUD = 0o010017
+IBSHIFT = 16
+
+
+def kernel_settings(device):
+    """The line's termios2 as a tuple: flags, c_line, control characters,
+    input and output rate."""
+    fd = os.open(device, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+    try:
+        return TERMIOS2.unpack(fcntl.ioctl(fd, TCGETS2, bytes(TERMIOS2.size)))
+    finally:
+        os.close(fd)
 
 
 def exact_line_rate(device):
     """The line's output rate in bits per second, as the kernel has it."""
+    return kernel_settings(device)[-1]
+
+
+def line_rates(device):
+    """(input rate, output rate) in bits per second."""
+    return kernel_settings(device)[-2:]
+
+
+def set_line_rates(device, output, input_rate=None, constants=False):
+    """Sets the rates as a serial library might: with BOTHER (any rate),
+    or with constants=True the B constants of termios in CBAUD and, for
+    the input rate, CIBAUD. input_rate None: the same as the output."""
+    input_rate = output if input_rate is None else input_rate
     fd = os.open(device, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
     try:
-        return TERMIOS2.unpack(fcntl.ioctl(fd, TCGETS2, bytes(TERMIOS2.size)))[-1]
+        i, o, c, l, line, cc, _, _ = TERMIOS2.unpack(fcntl.ioctl(fd, TCGETS2, bytes(TERMIOS2.size)))
+        c &= ~(CBAUD | CBAUD << IBSHIFT)
+        if constants:
+            c |= getattr(termios, "B%d" % output) | getattr(termios, "B%d" % input_rate) << IBSHIFT
+        else:
+            c |= BOTHER | BOTHER << IBSHIFT
+        fcntl.ioctl(fd, TCSETS2, TERMIOS2.pack(i, o, c, l, line, cc, input_rate, output))
     finally:
         os.close(fd)
 
 
 def set_exact_line_rate(device, rate):
     """Sets a rate termios may have no constant for (BOTHER)."""
-    fd = os.open(device, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
-    try:
-        i, o, c, l, line, cc, _, _ = TERMIOS2.unpack(fcntl.ioctl(fd, TCGETS2, bytes(TERMIOS2.size)))
-        c = (c & ~(CBAUD | CBAUD << 16)) | BOTHER | BOTHER << 16
-        fcntl.ioctl(fd, TCSETS2, TERMIOS2.pack(i, o, c, l, line, cc, rate, rate))
-    finally:
-        os.close(fd)
+    set_line_rates(device, rate)
 
 
 def hold_flock(device):

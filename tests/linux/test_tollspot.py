@@ -8,7 +8,8 @@ import unittest
 
 from command_texts import KEY_LINE, OPEN_FAILED, PROMPT, RING_LINE, SPACE_LINE, TIMEOUT_LINE, USAGE
 from harness import (BANNER, LINE_GONE, LockDirTest, ModemSim, Tollspot, exact_line_rate,
-                     line_speed, set_exact_line_rate, set_line_speed)
+                     kernel_settings, line_rates, line_speed, set_exact_line_rate, set_line_rates,
+                     set_line_speed)
 from polling import expect
 
 
@@ -128,6 +129,23 @@ class CommandLine(LockDirTest):
                     run.type(b" ")
                     self.assertEqual(run.finish()[0], 0)
                     self.assertEqual(exact_line_rate(modem.device), 1234)  # given back
+
+    def test_a_line_runs_at_the_asked_rate_and_is_given_back_however_its_rate_was_set(self):
+        # (case, output rate, input rate, with B constants rather than BOTHER)
+        cases = [("termios2 and BOTHER at a standard rate", 115200, 115200, False),
+                 ("split B constants", 38400, 9600, True),
+                 ("split, the output at the asked rate", 19200, 9600, True),
+                 ("split with BOTHER", 57600, 9600, False)]
+        for case, output, input_rate, constants in cases:
+            with self.subTest(case=case), ModemSim("--pty", "--no-ring") as modem:
+                set_line_rates(modem.device, output, input_rate, constants)
+                before = kernel_settings(modem.device)
+                run = self.start(modem)
+                run.wait_for_prompt()
+                self.assertEqual(line_rates(modem.device), (19200, 19200))
+                run.type(b" ")
+                self.assertEqual(run.finish()[0], 0)
+                self.assertEqual(kernel_settings(modem.device), before)
 
     def test_a_bare_device_name_is_under_dev(self):
         with ModemSim("--pty", "--first-ring", "0.2") as modem:
