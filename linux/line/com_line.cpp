@@ -131,7 +131,7 @@ std::string ComLine::open(const std::string& device, uint16_t divisor, uint8_t l
 
 void ComLine::close() {
     release();
-    uucp_.paths.clear(); // the files went with release()
+    locks::forget_uucp_lock(uucp_); // the files went with release()
     queue_.clear();
 }
 
