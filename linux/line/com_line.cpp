@@ -28,51 +28,23 @@ bool no_such_line(int error) {
     return error == ENOTTY || error == EINVAL;
 }
 
-// The controlling terminal's device number (field 7 of /proc/self/stat,
-// after the name in parentheses), or 0 when the process has none.
-dev_t controlling_terminal() {
-    char text[1024];
-    int fd = ::open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
-    ssize_t n = fd >= 0 ? ::read(fd, text, sizeof text - 1) : -1;
-    if (fd >= 0) {
-        ::close(fd);
-    }
-    if (n <= 0) {
-        return 0;
-    }
-    text[n] = '\0';
-    const char* field = std::strrchr(text, ')');
-    // state, parent, process group, session, then the terminal
-    for (int skip = 0; field != nullptr && skip < 5; ++skip) {
-        field = std::strchr(field + 1, ' ');
-    }
-    if (field == nullptr) {
-        return 0;
-    }
-    unsigned long tty_nr = std::strtoul(field + 1, nullptr, 10);
-    if (tty_nr == 0) {
-        return 0;
-    }
-    unsigned major_number = (tty_nr >> 8) & 0xFFF;
-    unsigned minor_number = (tty_nr & 0xFF) | ((tty_nr >> 12) & 0xFFF00);
-    return makedev(major_number, minor_number);
-}
-
 // Whether `fd` is the terminal this program runs on: /dev/tty, the
-// controlling terminal by its own name, or the terminal of a standard
-// descriptor. Driving it as a modem line would leave the user's terminal
-// raw at the line's rate.
+// controlling terminal by its own name (only of that one does the kernel
+// tell a session to us), or the terminal of a standard descriptor.
+// Driving it as a modem line would leave the user's terminal raw at the
+// line's rate.
 bool is_own_terminal(int fd) {
     struct stat line{};
     if (fstat(fd, &line) != 0 || !S_ISCHR(line.st_mode)) {
         return false;
     }
-    if (line.st_rdev == makedev(5, 0) || line.st_rdev == controlling_terminal()) {
+    pid_t session = 0;
+    if (line.st_rdev == makedev(5, 0) || ioctl(fd, TIOCGSID, &session) == 0) {
         return true;
     }
     for (int standard = 0; standard <= 2; ++standard) {
         struct stat s{};
-        if (isatty(standard) && fstat(standard, &s) == 0 && s.st_rdev == line.st_rdev) {
+        if (fstat(standard, &s) == 0 && S_ISCHR(s.st_mode) && s.st_rdev == line.st_rdev) {
             return true;
         }
     }
