@@ -1,6 +1,9 @@
 // The calendar clock (the system's time of day, whole seconds) and the
-// tick clock (PC timer ticks since the start: 1573040 in 24 hours, from
-// CLOCK_MONOTONIC, so it never goes back).
+// tick clock (PC timer ticks since the start: 1573040 in 24 hours), both
+// counted on CLOCK_MONOTONIC, so that neither goes back. The time of day
+// is read once, at start; from then on the calendar advances with the
+// monotonic clock, so a step of the wall clock (an NTP step, date -s, a
+// virtual machine resumed) neither stretches nor cuts a wait.
 #include <time.h>
 
 #include "platform/services.h"
@@ -20,7 +23,14 @@ int64_t monotonic_ns() {
     return static_cast<int64_t>(ts.tv_sec) * NS_PER_SECOND + ts.tv_nsec;
 }
 
+int64_t realtime_ns() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * NS_PER_SECOND + ts.tv_nsec;
+}
+
 const int64_t start_ns = monotonic_ns();
+const int64_t start_wall_ns = realtime_ns();
 
 int64_t ticks_at(int64_t elapsed_ns) {
     int64_t periods = elapsed_ns / NS_PER_PERIOD, rest = elapsed_ns % NS_PER_PERIOD;
@@ -39,27 +49,33 @@ int ms_until(int64_t ns) {
     return ns <= 0 ? 0 : static_cast<int>((ns + 999999) / 1000000);
 }
 
-// The low 32 bits, as a signed count (it wraps in January 2038; only
-// differences matter).
-int32_t calendar_of(const timespec& t) {
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(t.tv_sec)));
+// The time of day now, in nanoseconds since 1970, as the start's reading
+// plus the monotonic time since.
+int64_t calendar_ns() {
+    return start_wall_ns + (monotonic_ns() - start_ns);
 }
 
-timespec realtime_now() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return now;
+// Whole seconds, as the low 32 bits of a signed count (it wraps in
+// January 2038; only differences matter).
+int32_t calendar_of(int64_t ns) {
+    int64_t seconds = ns / NS_PER_SECOND - (ns % NS_PER_SECOND < 0 ? 1 : 0);
+    return static_cast<int32_t>(static_cast<uint32_t>(seconds));
+}
+
+int64_t ns_to_next_second(int64_t ns) {
+    int64_t into = ns % NS_PER_SECOND;
+    return NS_PER_SECOND - (into < 0 ? into + NS_PER_SECOND : into);
 }
 
 } // namespace
 
 // Each reading is taken anew after a wait; without one, the first stands.
 int32_t platform_calendar_seconds() {
-    timespec now = realtime_now();
+    int64_t now = calendar_ns();
     int32_t reading = calendar_of(now);
     if (poll_point::should_wait(poll_point::CLOCK_CALENDAR, reading)) {
-        poll_point::wait(ms_until(NS_PER_SECOND - now.tv_nsec));
-        reading = calendar_of(realtime_now());
+        poll_point::wait(ms_until(ns_to_next_second(now)));
+        reading = calendar_of(calendar_ns());
     }
     poll_point::note_reading(poll_point::CLOCK_CALENDAR, reading);
     return reading;

@@ -4,6 +4,7 @@ import os
 import signal
 import termios
 import time
+import tty
 import unittest
 
 from command_texts import KEY_LINE, OPEN_FAILED, PROMPT, RING_LINE, SPACE_LINE, TIMEOUT_LINE, USAGE
@@ -80,6 +81,45 @@ class WaysOut(LockDirTest):
             status, out, err = run.finish()
         self.assertEqual((status, out, err), (0, BANNER + PROMPT + TIMEOUT_LINE, LINE_GONE % modem.device))
         self.assertFalse(os.path.exists(self.lock_path(modem.device)))
+
+
+CLOCK_SHIM = os.environ.get("CLOCK_SHIM", "build/host/tests/linux/libclock_shim.so")
+
+
+class WallClockSteps(LockDirTest):
+    """The wall clock stepped an hour during the wait (an NTP step, date -s):
+    the wait still lasts its 7 seconds, and still looks for the RING."""
+
+    def test_a_step_neither_cuts_nor_stretches_the_wait(self):
+        # (case, the step in seconds, a RING sent after it, status, last line)
+        cases = [("set forward, then a RING", 3600, True, 1, RING_LINE),
+                 ("set forward", 3600, False, 0, TIMEOUT_LINE),
+                 ("set back", -3600, False, 0, TIMEOUT_LINE)]
+        for number, (case, step, ring, status, line) in enumerate(cases):
+            with self.subTest(case=case):
+                master, slave = os.openpty()
+                self.addCleanup(os.close, master)
+                self.addCleanup(os.close, slave)
+                tty.setraw(master)
+                step_file = os.path.join(self.lock_dir, "stepped-%d" % number)
+                # The shim goes after whatever is preloaded already (the
+                # sanitizers' runtime).
+                preload = " ".join(filter(None, [os.environ.get("LD_PRELOAD"), CLOCK_SHIM]))
+                env = {"LD_PRELOAD": preload, "CLOCK_SHIM_STEP_FILE": step_file,
+                       "CLOCK_SHIM_STEP_SECONDS": str(step),
+                       "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0"}
+                started = time.monotonic()
+                run = Tollspot(["2", "19200"], com2=os.ttyname(slave), lock_dir=self.lock_dir,
+                               terminal=False, new_session=True, extra_env=env)
+                self.addCleanup(run.close)
+                run.wait_for_prompt()
+                self.assertTrue(os.path.exists(step_file + ".loaded"), "runs under the clock shim")
+                open(step_file, "w").close()  # the wall clock steps now
+                if ring:
+                    os.write(master, b"\r\nRING\r\n")
+                self.assertEqual(run.finish(), (status, BANNER + PROMPT + line, ""))
+                if not ring:
+                    self.assertGreater(time.monotonic() - started, 6.0)  # a lower bound holds anywhere
 
 
 class CommandLine(LockDirTest):
