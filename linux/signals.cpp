@@ -214,6 +214,12 @@ namespace signals {
 
 void install() {
     install_handler(on_signal_in_command, false);
+    // Never stopped by the terminal: a background run under stty tostop
+    // still writes its lines, rather than stopping with the line and its
+    // locks held, and the keyboard leaves a terminal it is not in the
+    // foreground of alone (a read there fails, and is not made).
+    signal(SIGTTOU, SIG_IGN);
+    signal(SIGTTIN, SIG_IGN);
 }
 
 void install_for_library() {

@@ -1,6 +1,7 @@
 """The tollspot command on Linux, run as a process against modemsim."""
 
 import os
+import re
 import signal
 import termios
 import time
@@ -8,7 +9,7 @@ import tty
 import unittest
 
 from command_texts import KEY_LINE, OPEN_FAILED, PROMPT, RING_LINE, SPACE_LINE, TIMEOUT_LINE, USAGE
-from harness import (BANNER, LINE_GONE, LockDirTest, ModemSim, Tollspot, exact_line_rate,
+from harness import (BANNER, LINE_GONE, TOLLSPOT, LockDirTest, ModemSim, Peer, Tollspot, exact_line_rate,
                      kernel_settings, line_rates, line_speed, set_exact_line_rate, set_line_rates,
                      set_line_speed)
 from polling import expect
@@ -195,6 +196,54 @@ class CommandLine(LockDirTest):
             self.assertEqual(run.finish(), (1, BANNER + PROMPT + RING_LINE, ""))
 
 
+class InteractiveShell(Peer):
+    """bash -i on a pty of its own, with job control; `run` types a command
+    and waits for the next prompt."""
+
+    PROMPT = "READY> "
+
+    def __init__(self):
+        super().__init__(["bash", "--norc", "--noprofile", "-i"])
+        self.seen = 0
+        self.run("PS1='REA''DY> '")  # the echo of this line is no prompt
+
+    def type(self, text):
+        os.write(self.master, text.encode())
+
+    def wait_for(self, text):
+        """Waits for `text` on the screen after what was waited for last
+        (each LF as the terminal shows it, CR LF)."""
+        self.seen = self._find(text, self.seen) + len(text.replace("\n", "\r\n"))
+
+    def shows(self, text):
+        """Waits for `text` anywhere on the screen."""
+        self._find(text, 0)
+
+    def _find(self, text, start):
+        text = text.replace("\n", "\r\n").encode()
+        expect(lambda: text in self.screen.data[start:],
+               lambda: "never saw %r; the screen: %r" % (text, bytes(self.screen.data)), [self.screen])
+        return self.screen.data.index(text, start)
+
+    def run(self, command):
+        self.type(command + "\r")
+        self.wait_for(command)
+        self.wait_for(self.PROMPT)
+
+    def last_status(self):
+        self.run("printf 'STATUS=%s.\\n' $?")
+        found = re.findall(rb"STATUS=(\d+)\.", bytes(self.screen.data))
+        return int(found[-1])
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.proc.kill()  # a stopped job left behind gets SIGHUP from the kernel
+        self.proc.wait()
+        self.stop()
+
+
 class Signals(LockDirTest):
     def test_signal_during_the_wait_aborts_the_callout(self):
         for number, name in ((signal.SIGTERM, "SIGTERM"), (signal.SIGINT, "SIGINT"),
@@ -234,6 +283,51 @@ class Signals(LockDirTest):
             run.type(b" ")
             status, out, err = run.finish()
         self.assertEqual((status, out, err), (0, BANNER + PROMPT + SPACE_LINE, ""))
+
+    def test_job_control_in_an_interactive_shell(self):
+        # Job steps typed into bash -i: "&" starts the job in the
+        # background, "stop" is Ctrl-Z; then the key, if any, and how the
+        # job ends. In the background tollspot never stops for its
+        # terminal (the shell has it), and takes it again after fg.
+        # (case, stty tostop, modemsim's options, steps, key, status, last line)
+        cases = [("started with &, under tostop", True, ("--first-ring", "0.5", "--ring-every", "1"),
+                  ["&"], None, 1, RING_LINE),
+                 ("started with &, then fg", False, ("--no-ring",), ["&", "fg"], b"q", 2, KEY_LINE),
+                 ("Ctrl-Z, then bg, under tostop", True, ("--no-ring",), ["stop", "bg"], None, 0,
+                  TIMEOUT_LINE),
+                 ("Ctrl-Z, bg, then fg", True, ("--no-ring",), ["stop", "bg", "fg"], b" ", 0, SPACE_LINE)]
+        for case, tostop, modem_args, steps, key, status, line in cases:
+            with self.subTest(case=case), ModemSim("--pty", *modem_args) as modem, InteractiveShell() as shell:
+                if tostop:
+                    shell.run("stty tostop")
+                command = "TOLLSPOT_COM2=%s TOLLSPOT_LOCK_DIR=%s %s 2 19200" % (
+                    modem.device, self.lock_dir, TOLLSPOT)
+                if steps[0] == "&":
+                    shell.run(command + " &")
+                    shell.shows(PROMPT)  # waiting, in the background
+                else:
+                    shell.type(command + "\r")
+                    shell.wait_for(PROMPT)
+                    expect(lambda: not termios.tcgetattr(shell.master)[3] & termios.ICANON,
+                           lambda: "the keyboard never went raw")
+                for step in steps:
+                    if step == "stop":
+                        shell.type("\x1a")
+                        shell.wait_for("Stopped")
+                        shell.wait_for(InteractiveShell.PROMPT)
+                    elif step == "bg":
+                        shell.run("bg")
+                    elif step == "fg":
+                        shell.type("fg\r")
+                        shell.wait_for("%s 2 19200" % TOLLSPOT)  # the shell names the job it runs
+                if key is not None:
+                    shell.type(key.decode())
+                if steps[-1] in ("&", "bg"):
+                    shell.type("wait %1\r")
+                shell.wait_for(line)
+                shell.wait_for(InteractiveShell.PROMPT)
+                self.assertEqual(shell.last_status(), status)
+                self.assertEqual(os.listdir(self.lock_dir), [])
 
     def test_terminal_and_line_restored_on_a_normal_exit(self):
         with ModemSim("--pty", "--no-ring") as modem:
