@@ -24,7 +24,8 @@ static int16_t leave_by_key() {
 }
 
 int16_t ring_wait(int16_t com_port) {
-    con_printf("Waiting 7 seconds for RING from modem.  Hit space bar to\n");
+    con_printf("Waiting %d seconds for RING from modem.  Hit space bar to\n",
+               static_cast<int>(WAIT_SECONDS));
     con_printf("hurry up or press any other key to abort next operation.\n");
     (void)trace_add(RING_TEXT);
     uint32_t deadline = calendar_deadline(WAIT_SECONDS);

@@ -22,7 +22,7 @@ hw_vector vector_of(isr_routine) {
     return 0;
 }
 uint16_t lookup_com_base(int16_t) {
-    return 0x2F8;
+    return COM2_STANDARD_BASE;
 }
 
 void platform_write(int16_t, const char*, uint16_t) {}

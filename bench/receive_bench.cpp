@@ -8,7 +8,8 @@
 
 #include <cstdint>
 
-#include "serial/serial.h"
+#include "serial/driver_state.h"
+#include "serial/hardware/registers.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ void BM_BareRing(benchmark::State& state) {
 BENCHMARK(BM_BareRing);
 
 void BM_DriverReceive(benchmark::State& state) {
-    port_base = 0x2F8;
+    port_base = COM2_STANDARD_BASE;
     for (auto _ : state) {
         for (int i = 0; i < BURST; ++i) {
             serial_isr();

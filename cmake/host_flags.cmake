@@ -2,6 +2,12 @@
 # preset adds AddressSanitizer and UndefinedBehaviorSanitizer.
 function(tollspot_host_flags target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  # Hardened as Debian builds its programs: the C library's checked calls
+  # (they need the optimiser, so not in a Debug build), a stack guard,
+  # relocations read-only and bound when the program starts.
+  target_compile_options(${target} PRIVATE -fstack-protector-strong
+    "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+  target_link_options(${target} PRIVATE -Wl,-z,relro,-z,now)
   if(TOLLSPOT_SANITIZE)
     target_compile_options(${target} PRIVATE
       -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)

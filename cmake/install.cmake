@@ -1,20 +1,22 @@
-# cmake --install: the tollspot command and its man page, and the serial
-# library as a CMake package, so that a C++ client on Linux can do
+# cmake --install: the tollspot command and its man page, the package's
+# changelog and copyright, and the serial library as a CMake package, so
+# that a C++ client on Linux can do
 #   find_package(tollspot REQUIRED)
 #   target_link_libraries(client PRIVATE tollspot::linux)
 # and include "serial/serial.h", "trace/trace.h", "log/log.h".
-include(GNUInstallDirs)
+
+include(install_dirs)
 include(CMakePackageConfigHelpers)
+include(doc_files)
+include(stripped_install)
 # (tollspot_linux, the target clients link, is defined in linux/CMakeLists.txt.)
 
-install(TARGETS tollspot RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/docs/tollspot.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+tollspot_install_program(tollspot)
+tollspot_man_page(tollspot)
 
-install(TARGETS tollspot_core tollspot_rx_ring linux_platform pc_board uart_model host_services
-    tollspot_linux
-  EXPORT tollspotTargets
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tollspot)
+tollspot_install_libraries(tollspot_core tollspot_rx_ring board_hal linux_platform pc_board
+    uart_model host_services tollspot_linux
+  EXPORT tollspotTargets)
 
 foreach(header
     app/tollspot.h
@@ -44,3 +46,17 @@ install(FILES
   ${CMAKE_CURRENT_BINARY_DIR}/tollspotConfig.cmake
   ${CMAKE_CURRENT_BINARY_DIR}/tollspotConfigVersion.cmake
   DESTINATION ${TOLLSPOT_CMAKE_DIR})
+
+# The package's changelog and copyright, in share/doc/tollspot.
+set(TOLLSPOT_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/tollspot)
+file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/deb/changelog.in latest LIMIT_COUNT 1)
+if(NOT latest MATCHES "^tollspot \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "cmake/deb/changelog.in: its first entry is not ${PROJECT_VERSION}: ${latest}")
+endif()
+foreach(doc changelog copyright)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/deb/${doc}.in
+    ${PROJECT_BINARY_DIR}/package/${doc} @ONLY)
+endforeach()
+tollspot_gzip(${PROJECT_BINARY_DIR}/package/changelog)
+install(FILES ${PROJECT_BINARY_DIR}/package/changelog.gz ${PROJECT_BINARY_DIR}/package/copyright
+  DESTINATION ${TOLLSPOT_DOC_DIR})

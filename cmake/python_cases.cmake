@@ -16,7 +16,10 @@ function(python_case_tests)
     "MODULES;ENVIRONMENT;PROPERTIES")
   set(runner ${TOLLSPOT_PYTHON_COMMON}/case_runner.py)
   set(python_path "PYTHONPATH=${TOLLSPOT_PYTHON_COMMON}:${arg_DIRECTORY}")
-  set(environment ${python_path} PYTHONDONTWRITEBYTECODE=1 ${arg_ENVIRONMENT})
+  # The banner's address is a setting (cmake/credits.cmake); the tests
+  # expect the one this tree is built with.
+  set(environment ${python_path} PYTHONDONTWRITEBYTECODE=1
+    TOLLSPOT_CONTACT=${TOLLSPOT_CONTACT} ${arg_ENVIRONMENT})
 
   set(sources ${runner})
   foreach(module IN LISTS arg_MODULES)

@@ -1,14 +1,11 @@
 // The two clocks: calendar seconds from the DOS date and time, and timer
 // ticks from the BIOS counter, kept increasing across midnight.
+#include "dos/bios_data.h"
 #include "dos/dos_calls.h"
 #include "dos/dos_platform.h"
 #include "platform/services.h"
 
 namespace {
-
-constexpr uint16_t BIOS_SEGMENT = 0x40;
-constexpr uint16_t BIOS_TICK_COUNT = 0x6C;
-constexpr uint32_t TICKS_PER_DAY = 0x1800B0; // the BIOS counter wraps to 0 here
 
 // Calendar seconds count from 2044-01-01 00:00 local time, negative
 // before it. DOS dates run from 1980 to 2107; from this midpoint every

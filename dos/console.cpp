@@ -1,6 +1,7 @@
 // Console output through DOS handles 1 and 2 (int 21h AH=40h), so that
 // redirection works; key test and key read (AH=0Bh and AH=07h); the
 // console break handlers.
+#include "dos/bios_data.h"
 #include "dos/dos_calls.h"
 #include "dos/dos_platform.h"
 #include "platform/services.h"
@@ -44,8 +45,6 @@ void platform_write(int16_t handle, const char* data, uint16_t length) {
 // still goes to DOS.
 namespace {
 
-constexpr uint16_t BIOS_SEGMENT = 0x40;
-constexpr uint16_t BIOS_KEYBOARD_HEAD = 0x1A; // the tail word follows it
 
 enum : uint8_t { NOT_ASKED, INPUT_ELSEWHERE, CONSOLE, CONSOLE_EMPTY };
 uint8_t key_source = NOT_ASKED;

@@ -1,5 +1,6 @@
 // The hardware access layer on a real PC under DOS: in/out, cli/sti, the
 // DOS vector services and the BIOS data area.
+#include "dos/bios_data.h"
 #include "dos/dos_calls.h"
 #include "serial/hardware/hal.h"
 
@@ -57,5 +58,5 @@ hw_vector vector_of(isr_routine routine) {
 }
 
 uint16_t lookup_com_base(int16_t n) {
-    return far_peek16(0x40, static_cast<uint16_t>((n - 1) * 2));
+    return far_peek16(BIOS_SEGMENT, static_cast<uint16_t>(BIOS_COM_BASES + (n - 1) * 2));
 }

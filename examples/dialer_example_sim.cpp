@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr uint16_t COM2_BASE = 0x2F8;
+constexpr uint16_t COM2_BASE = board::STANDARD_COM2.base;
 
 // The far end of the line: collects the bytes the PC sends and, at each
 // carriage return, answers the command it heard.

@@ -1,5 +1,5 @@
 // The calendar clock (the system's time of day, whole seconds) and the
-// tick clock (PC timer ticks since the start: 1573040 in 24 hours), both
+// tick clock (PC timer ticks since the start at the PC timer's rate), both
 // counted on CLOCK_MONOTONIC, so that neither goes back. The time of day
 // is read once, at start; from then on the calendar advances with the
 // monotonic clock, so a step of the wall clock (an NTP step, date -s, a
@@ -12,10 +12,10 @@
 namespace {
 
 const int64_t NS_PER_SECOND = 1000000000;
-// 1573040 ticks in 86400 s, as the lowest terms of ticks per nanosecond:
-// products stay within 64 bits and the divisions are by constants.
-const int64_t TICKS_PER_PERIOD = 19663;
-const int64_t NS_PER_PERIOD = 1080000000000;
+// The timer's rate in lowest terms, so that products stay within 64 bits
+// and the divisions are by constants.
+const int64_t TICKS_PER_PERIOD = TIMER_PERIOD_TICKS;
+const int64_t NS_PER_PERIOD = TIMER_PERIOD_SECONDS * NS_PER_SECOND;
 
 int64_t monotonic_ns() {
     timespec ts{};

@@ -31,6 +31,7 @@
 #include "linux/signals.h"
 #include "serial/hardware/registers.h"
 #include "serial/hardware/board/pc_board.h"
+#include "serial/hardware/board/standard_pc.h"
 #include "serial/serial.h"
 
 namespace {
@@ -45,10 +46,9 @@ struct Com {
 
 class TtyBoard : private board::BoardWatcher {
 public:
-    // IRQ3, IRQ4, IRQ5 and IRQ7 masked (0xB8), as at boot; the BIOS words
-    // stay 0 until a device opens.
-    TtyBoard()
-        : board_({{COM1_STANDARD_BASE, 4}, {COM2_STANDARD_BASE, 3}}, 0xB8, 0, 0) {
+    // The standard PC as at boot; the BIOS words stay 0 until a device
+    // opens.
+    TtyBoard() : board_(board::standard_uarts(), board::BOOT_PIC_MASK, 0, 0) {
         board_.set_watcher(this);
     }
 

@@ -31,10 +31,13 @@ int16_t log_open(const char* path) {
     return 0;
 }
 
-// Writes a text of any length (the platform takes at most 64 KB a call).
+// A platform write takes a 16-bit length; a text of any length goes out
+// in pieces of at most 32 KB.
+static const uint16_t WRITE_PIECE = 0x8000u;
+
 static void write_all(int16_t file, const char* data, size_t length) {
     while (length != 0) {
-        uint16_t piece = length > 0x8000u ? 0x8000u : static_cast<uint16_t>(length);
+        uint16_t piece = length > WRITE_PIECE ? WRITE_PIECE : static_cast<uint16_t>(length);
         platform_file_write(file, data, piece);
         data += piece;
         length -= piece;

@@ -34,6 +34,15 @@ int32_t platform_calendar_seconds();
 // The tick clock: PC timer ticks (about 18.2065 a second) since program
 // start; never decreases during a run, midnight included.
 int32_t platform_ticks();
+// The PC timer's rate: TICKS_PER_DAY ticks in 24 hours (the BIOS counter
+// wraps to 0 there), in lowest terms TIMER_PERIOD_TICKS every
+// TIMER_PERIOD_SECONDS.
+constexpr uint32_t TICKS_PER_DAY = 0x1800B0; // 1573040
+constexpr uint32_t TIMER_PERIOD_TICKS = 19663;
+constexpr uint32_t TIMER_PERIOD_SECONDS = 1080;
+static_assert(TICKS_PER_DAY / TIMER_PERIOD_TICKS == 86400 / TIMER_PERIOD_SECONDS &&
+                  TICKS_PER_DAY % TIMER_PERIOD_TICKS == 0,
+              "the timer's period is a whole part of a day");
 
 // Files, binary, for the diagnostic log. open_append opens for reading and
 // appending, creating the file empty when missing and never truncating it;

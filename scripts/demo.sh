@@ -18,9 +18,6 @@ status=0
 build/host/sim/tollspot-sim "$@" || status=$?
 echo "=== errorlevel $status ==="
 
-for more in scripts/demo-linux.sh scripts/demo-dos.sh; do
-  if [[ -x "$more" ]]; then
-    "$more"
-  fi
-done
+scripts/demo-linux.sh
+scripts/demo-dos.sh
 step "demo done"

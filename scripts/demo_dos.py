@@ -6,10 +6,10 @@ Needs tests/dos and tests/common on PYTHONPATH, as scripts/demo-dos.sh
 sets them."""
 import os
 import sys
-import tempfile
 
 import dosbox_harness
 import far_ends
+from scratch import ScratchFolder
 
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 os.environ.setdefault("TOLLSPOT_DOS_BIN", os.path.join(root, "build", "dos"))
@@ -17,7 +17,7 @@ os.environ.setdefault("TOLLSPOT_DOS_TOOLS", os.path.join(root, "build", "dos", "
 
 
 def main():
-    with tempfile.TemporaryDirectory() as work:
+    with ScratchFolder("tollspot-demo-") as work:
         modem = far_ends.Modemsim(["--ring-when-dtr", "--first-ring", "2"],
                                   os.path.join(work, "modem.log"))
         command = "TOLLSPOT 2 19200"

@@ -19,11 +19,9 @@ for preset in host asan; do
   ctest --preset "$preset" -j "$jobs"
 done
 
-if [[ -f dos/CMakeLists.txt ]]; then
-  step "dos: configuring and compiling (build/dos)"
-  cmake --preset dos >/dev/null
-  cmake --build --preset dos
-  step "dos: testing in DOSBox"
-  ctest --preset dos -j "$jobs"
-fi
+step "dos: configuring and compiling (build/dos)"
+cmake --preset dos >/dev/null
+cmake --build --preset dos
+step "dos: testing in DOSBox"
+ctest --preset dos -j "$jobs"
 step "all tests passed"

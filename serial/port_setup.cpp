@@ -1,5 +1,5 @@
 // Port selection from the BIOS table, rate and line format, and opening.
-#include "serial/serial.h"
+#include "serial/driver_state.h"
 #include "serial/uart_access.h"
 
 uint16_t port_base = 0;
@@ -97,6 +97,11 @@ void serial_enable_interrupts() {
     if (!port_selected()) {
         return;
     }
+    // The line follows the UART's base, not its COM number: the BIOS
+    // numbers the ports in the order it found them, while a card's IRQ is
+    // wired with its base. 0x3F8 is on IRQ4 on every PC; any other base is
+    // taken to be on IRQ3, the other serial line (both vectors carry our
+    // handler, so only the line unmasked here matters).
     uint8_t keep_mask = port_base == COM1_STANDARD_BASE ? static_cast<uint8_t>(~PIC_IRQ4_BIT)
                                                         : static_cast<uint8_t>(~PIC_IRQ3_BIT);
     interrupts_off();

@@ -11,6 +11,9 @@ static const char BELL[] = "\a";
 // index, the overflow count, the UART's identification and receive
 // registers and the controller's end of interrupt.
 void serial_isr() {
+    // The processor turned interrupts off on the way in; off again, so the
+    // handler stays sound when called as a plain function (the receive
+    // benchmark does).
     interrupts_off();
     if ((uart_read(UART_IIR) & IIR_ID_MASK) == IIR_RX_DATA) {
         // Always read the byte: that is what clears the UART's interrupt.

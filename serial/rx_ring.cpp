@@ -1,7 +1,7 @@
 // The receive ring buffer: filled by the receive handler, emptied by the
 // main flow. What a platform may ask about it goes through the functions
 // below, never through the indices.
-#include "serial/serial.h"
+#include "serial/driver_state.h"
 
 uint8_t rx_buffer[RX_BUFFER_SIZE];
 volatile uint16_t rx_head = 0;

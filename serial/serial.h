@@ -2,13 +2,14 @@
 // interrupt-driven 16 KB receive ring buffer, polled transmit with CTS
 // handshake, and modem line control and status.
 //
-// All state is global and the driver serves one port at a time. Register
-// access goes through the hardware access layer (serial/hardware/hal.h).
+// The driver serves one port at a time. Its state is module-level, in
+// serial/driver_state.h, which only the driver itself, its tests and the
+// benchmarks include: a client or a platform asks through the functions
+// below. Register access goes through the hardware access layer
+// (serial/hardware/hal.h).
 #pragma once
 
 #include <stdint.h>
-
-#include "serial/hardware/hal.h"
 
 enum {
     PARITY_NONE = 0x00,
@@ -19,8 +20,8 @@ enum {
 // A received byte is 0..255; NO_BYTE when none is waiting.
 enum { NO_BYTE = -1 };
 
+// The receive ring's size; it holds one byte less (see serial_rx_room).
 #define RX_BUFFER_SIZE 16384u
-#define RX_INDEX_MASK (RX_BUFFER_SIZE - 1u)
 
 // Most status reads each transmit wait makes before giving up.
 #define TX_POLL_LIMIT 65535ul
@@ -35,47 +36,16 @@ struct LineSettings {
     int16_t stop_bits;
 };
 
-// Module state, shared with the receive interrupt handler. The handler is
-// the only writer of rx_head; the main flow the only writer of rx_tail.
-// Each index changes by a single store of its wrapped value, so neither
-// side locks. volatile is enough on every platform: on DOS the handler is
-// a real interrupt, and no platform runs it on another thread (on Linux
-// the hardware layer runs it in the main flow when bytes arrive).
-extern uint16_t port_base;
-extern uint8_t rx_buffer[RX_BUFFER_SIZE];
-extern volatile uint16_t rx_head;
-extern volatile uint16_t rx_tail;
-// Bytes that arrived into a full buffer (a wrapping count); the main flow
-// turns each into an overflow report.
-//
-// A full buffer (16383 unread bytes) takes the next byte all the same:
-// the buffer then reads as empty, the unread bytes are lost and the byte
-// after is the next one serial_getc returns. A flood faster than the
-// client takes bytes therefore costs one report per 16384 bytes it brings
-// beyond what was taken, and what is kept is the newest bytes in order.
-// (An earlier rule kept the unread bytes and dropped the newcomer. It was
-// withdrawn: once the buffer is full every byte of a flood became a report,
-// and printing each takes longer than the next byte takes to arrive on a
-// real PC, so the loop that reads the buffer never got back to its clock;
-// and a RING at the end of a burst, which is what a watcher of the line
-// needs, was among the dropped bytes.)
-extern volatile uint16_t rx_overflows;
-extern uint16_t rx_overflows_reported; // main flow only
-extern hw_vector saved_vector_0b;
-extern hw_vector saved_vector_0c;
-// Set once a first hooking filled the saved vectors, and while our handler
-// is on the vectors.
-extern int16_t vectors_saved;
-extern int16_t vectors_hooked;
-
-// Without a selected port (port_base 0) nothing below touches a register
-// (base + n would be the DMA controller's ports on a PC): serial_putc
-// returns 1, serial_carrier and serial_ringing 0, and the others do
-// nothing, serial_start included (it then hooks no vector).
+// Without a selected port nothing below touches a register (base + n
+// would be the DMA controller's ports on a PC): serial_putc returns 1,
+// serial_carrier and serial_ringing 0, and the others do nothing,
+// serial_start included (it then hooks no vector).
 
 // What a platform may know of the receive buffer: how many bytes wait in
 // it, and how many more it can take before it is full (16383 in all).
-// Safe to call at any time from the main flow.
+// Safe to call at any time from the main flow. A byte that arrives into a
+// full buffer is kept and the unread ones are lost, with one overflow
+// report due (serial/driver_state.h says why).
 uint16_t serial_rx_waiting();
 uint16_t serial_rx_room();
 
@@ -83,10 +53,6 @@ uint16_t serial_rx_room();
 // selected, buffer empty and zeroed, nothing hooked or saved), for a
 // test that runs many programs in one process. Touches no register.
 void serial_reset();
-// The parts of serial_reset, each next to the state it puts back.
-void serial_rx_ring_reset();
-void serial_reset_overflows();
-void serial_reset_vectors();
 
 // Port setup.
 int16_t serial_select_port(int16_t port);
@@ -98,14 +64,18 @@ void serial_start();
 void serial_hook_vectors();
 void serial_enable_interrupts();
 
-// Receive path.
+// Receive path. The port arguments of serial_drain and serial_puts (and
+// of the timed waits in trace/trace.h) play no part: the driver serves
+// the one port it has open. They let a call name the port its caller
+// means, and keep the calls the same for a driver that serves more.
 void serial_isr();
+// The next received byte, or NO_BYTE. It first makes one pending overflow
+// report, if there is one: never more, so a loop around it comes round
+// after at most one line of output however fast bytes arrive; later
+// reports wait for later calls.
 int16_t serial_getc();
+// Takes every byte waiting, printing each when echo is non-zero.
 void serial_drain(int16_t port, uint8_t echo);
-// serial_getc first makes one pending overflow report, if there is one:
-// never more, so a loop around it comes round after at most one line of
-// output however fast bytes arrive; later reports wait for later calls.
-//
 // Prints "Buffer overflow in serial!" (with BEL) for every report still
 // pending. serial_disable_interrupts calls it once no more bytes can
 // arrive, so that no report is lost when the port is closed.
@@ -116,22 +86,41 @@ int16_t serial_putc(uint8_t byte);
 void serial_puts(int16_t port, const char* text);
 int16_t serial_carrier();
 int16_t serial_ringing();
-void serial_still_online();
 
-// Shutdown and modem lines.
+// Taking the port down. A client calls one of the first two; the rest are
+// their steps, and the last is the platform's.
+//
+//   serial_close(keep_lines)   the end of a session, before the next
+//       serial_open or the program's end: the port's interrupt off, the
+//       pending overflow reports printed, DTR and RTS dropped (keep_lines
+//       0: the modem hangs up) or left as they are (non-zero: the call
+//       stays up for the next program), RTS raised again, the vectors
+//       given back. serial_shutdown is the same.
+//   serial_still_online()      for a program that ends with the call up:
+//       reception stops and "Still online." goes to standard error, the
+//       lines stay up and the handler stays on the vectors (the exit
+//       path gives them back).
+//   serial_disable_interrupts()  reception stops (the port's interrupt
+//       and the controller's line masked); the lines and vectors are left.
+//   serial_stop(keep_lines)    the same, then the lines dropped or kept.
+//   serial_unhook_vectors()    the vectors given back their saved handlers.
+//   serial_release_at_exit()   a platform's exit path, whatever the client
+//       did: if our handler is still installed (the port was left open, or
+//       stopped with serial_still_online), turn the port's interrupt off and
+//       give both vectors back, so the program never ends with a vector
+//       leading into memory it gives back. The modem lines are left as they
+//       are.
+void serial_close(int16_t keep_lines);
+void serial_shutdown(int16_t keep_lines);
+void serial_still_online();
 void serial_disable_interrupts();
 void serial_stop(int16_t keep_lines);
 void serial_unhook_vectors();
-void serial_shutdown(int16_t keep_lines);
-void serial_close(int16_t keep_lines);
+void serial_release_at_exit();
+
+// The modem lines, by hand.
 void serial_set_dtr(int16_t raise);
 void serial_set_rts(int16_t raise);
 
 // Non-zero while our handler is installed on vector 0x0B or 0x0C.
 int16_t serial_vectors_hooked();
-// For a platform's exit path: if our handler is still installed (the port
-// was left open, or stopped with serial_still_online), turn the port's
-// interrupt off and give both vectors back their saved handlers, so the
-// program never ends with a vector leading into memory it gives back.
-// The modem lines are left as they are.
-void serial_release_at_exit();

@@ -24,6 +24,9 @@ void serial_stop(int16_t keep_lines) {
 
 void serial_shutdown(int16_t keep_lines) {
     serial_stop(keep_lines);
+    // RTS back up even after a hang-up: a modem with hardware flow control
+    // holds back what it has to say (NO CARRIER, the next program's
+    // replies) while RTS is down.
     serial_set_rts(1);
     serial_unhook_vectors();
 }

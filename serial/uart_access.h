@@ -6,7 +6,7 @@
 
 #include "serial/hardware/hal.h"
 #include "serial/hardware/registers.h"
-#include "serial/serial.h"
+#include "serial/driver_state.h"
 
 static inline uint8_t uart_read(uint8_t reg) {
     return port_base != 0 ? port_in(static_cast<uint16_t>(port_base + reg)) : 0;

@@ -1,5 +1,5 @@
 // Hooking interrupt vectors 0x0B and 0x0C and giving them back.
-#include "serial/serial.h"
+#include "serial/driver_state.h"
 #include "serial/hardware/registers.h"
 
 hw_vector saved_vector_0b = 0;

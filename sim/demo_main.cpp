@@ -9,7 +9,7 @@
 
 int main(int argc, char** argv) {
     sim::reset();
-    sim::receive_at(2.0, "\r\nRING\r\n", 0x2F8);
+    sim::receive_at(2.0, "\r\nRING\r\n", board::STANDARD_COM2.base);
 
     std::vector<std::string> words{"TOLLSPOT", "2", "19200"};
     if (argc > 1) {

@@ -184,9 +184,9 @@ uint8_t Machine::key_read() {
 // --- clocks ------------------------------------------------------------------
 
 int32_t Machine::ticks_at_now() const {
-    // 1,573,040 ticks in 86,400,000,000 us, reduced by 80, split so that
-    // the product cannot overflow.
-    constexpr int64_t PER = 19663, IN_US = 1080000000;
+    // The timer's rate in lowest terms, split so that the product cannot
+    // overflow.
+    constexpr int64_t PER = TIMER_PERIOD_TICKS, IN_US = TIMER_PERIOD_SECONDS * 1000000LL;
     int64_t whole = now_us_ / IN_US, rest = now_us_ % IN_US;
     return static_cast<int32_t>(config_.ticks_start + whole * PER + rest * PER / IN_US);
 }

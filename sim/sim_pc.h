@@ -1,19 +1,10 @@
 // The simulated PC behind the sim build: the shared PC board (two 8250s,
 // an 8259, the processor's interrupt flag, a vector table, the BIOS
-// table; serial/hardware/board/pc_board.h), virtual
-// clocks, a scripted keyboard, a captured console and a heap that can be
-// made to run out. Deterministic: virtual time advances by a fixed step
-// at every clock reading, so a 7-second wait takes milliseconds of real
-// time and never depends on this machine's speed.
-//
-// The wiring is a real PC's: a UART's interrupt output (pending and OUT2)
-// raises its IRQ line at the 8259 (edge-triggered: the request follows the
-// line until it is taken, so one whose line drops first is withdrawn); the
-// handler installed on that line's vector (8 + IRQ: 0x0C for IRQ4, 0x0B
-// for IRQ3) runs only while the interrupt flag is on and the line is
-// unmasked, at once when those conditions all hold, else as soon as they
-// do. No interrupt is taken while a handler runs, nor one of the same or a
-// lower priority while one is in service (until its end of interrupt).
+// table, wired as a real PC: serial/hardware/board/pc_board.h describes
+// how), virtual clocks, a scripted keyboard, a captured console and a
+// heap that can be made to run out. Deterministic: virtual time advances
+// by a fixed step at every clock reading, so a 7-second wait takes
+// milliseconds of real time and never depends on this machine's speed.
 //
 // Everything the program does to the machine is recorded on one timeline.
 #pragma once
@@ -26,6 +17,7 @@
 #include "serial/hardware/hal.h"
 #include "serial/hardware/model/uart_8250.h"
 #include "serial/hardware/board/pc_board.h"
+#include "serial/hardware/board/standard_pc.h"
 
 namespace sim {
 
@@ -55,10 +47,11 @@ struct Event {
 using board::UartSlot; // a UART at its base, on its IRQ line
 
 struct Config {
-    std::vector<UartSlot> uarts{{0x3F8, 4}, {0x2F8, 3}};
-    uint16_t bios_com1 = 0x3F8;
-    uint16_t bios_com2 = 0x2F8;
-    uint8_t pic_mask = 0xB8;                 // IRQ3, IRQ4, IRQ5, IRQ7 masked
+    // The standard PC as at boot (serial/hardware/board/standard_pc.h).
+    std::vector<UartSlot> uarts = board::standard_uarts();
+    uint16_t bios_com1 = board::STANDARD_COM1.base;
+    uint16_t bios_com2 = board::STANDARD_COM2.base;
+    uint8_t pic_mask = board::BOOT_PIC_MASK;
     int64_t clock_step_us = 1000;            // each clock reading advances this
     int64_t console_write_us = 0;            // each console write takes this long
     int32_t calendar_start = 45000;          // calendar seconds at time 0
@@ -75,15 +68,15 @@ void reset(const Config& config = Config{});
 // The UART at a base (must exist in the config).
 model::Uart8250& uart(uint16_t base);
 // Every byte the UART at a base has sent, in order.
-const std::vector<uint8_t>& transmitted(uint16_t base = 0x2F8);
+const std::vector<uint8_t>& transmitted(uint16_t base = board::STANDARD_COM2.base);
 
 void set_bios_word(int com, uint16_t base);
 uint8_t pic_mask();
 bool interrupts_enabled();
 hw_vector vector(uint8_t number);
 hw_vector bios_vector(uint8_t number); // what reset() installed
-// Raise and drop a line, no UART data: taken if it can be at once, else
-// withdrawn. A line a UART holds up sees no edge.
+// The board's pulse_irq (serial/hardware/board/pc_board.h): a line with
+// no UART behind it raised and dropped.
 void pulse_irq(uint8_t irq);
 // The 8259's request register (bit n: IRQn rose, is still up and was not
 // yet taken) and the highest-priority line in service (taken, no end of
@@ -94,12 +87,12 @@ int in_service_irq();
 
 // Line-side script on virtual time. Bytes scheduled at `at_seconds`
 // arrive `spacing_us` apart (default: about one byte time at 19200 bps).
-void receive_at(double at_seconds, const std::string& bytes, uint16_t base = 0x2F8,
-                int64_t spacing_us = 520);
+void receive_at(double at_seconds, const std::string& bytes,
+                uint16_t base = board::STANDARD_COM2.base, int64_t spacing_us = 520);
 // Bytes arriving now, one after another with no time between them: while
 // interrupts are served each is taken by the handler before the next;
 // otherwise the second one overruns.
-void receive_now(const std::string& bytes, uint16_t base = 0x2F8);
+void receive_now(const std::string& bytes, uint16_t base = board::STANDARD_COM2.base);
 
 // Keyboard script. A key is one or two codes (0 first for a key without
 // a character of its own).

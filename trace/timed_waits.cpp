@@ -16,6 +16,8 @@ static int16_t time_passed(int32_t deadline) {
 }
 
 void wait_seconds(int16_t seconds) {
+    // The calendar clock counts whole seconds and the current one may be
+    // almost over: one second more makes the wait at least `seconds` long.
     uint32_t deadline = calendar_deadline(static_cast<int32_t>(seconds) + 1);
     while (!calendar_reached(deadline)) {
     }

@@ -40,7 +40,8 @@ void trace_clear();
 void trace_reset();
 int16_t trace_hit(const char* text);
 
-// Seconds to tick-clock ticks for the timed waits. The deadline is
+// Seconds to tick-clock ticks for the timed waits, at 18.2 a second
+// rather than the timer's exact rate (platform/services.h). The deadline is
 // computed in double precision on every platform (18.2 as the nearest
 // double is a little less than 18.2, so 5 s from start gives start + 91,
 // 10 s start + 182) and truncated toward zero; a limit of n seconds has

@@ -10,11 +10,12 @@
 //   "bytes N lost L most waiting W sum S ticks T": L bytes that arrived
 //   into a full buffer, W the most bytes the buffer ever held, S the sum of
 //   the bytes mod 65536, T timer ticks from the first byte to the last.
+#include "dos/bios_data.h"
 #include "dos/dos_calls.h"
 #include "dos/dos_platform.h"
 #include "common/console.h"
 #include "platform/services.h"
-#include "serial/serial.h"
+#include "serial/driver_state.h"
 #include "trace/trace.h"
 
 namespace {
@@ -38,7 +39,7 @@ uint16_t parse_count(const char* text) {
 
 int16_t dos_program(int16_t argc, char** argv) {
     if (argc > 1 && argv[1][0] == 'T') {
-        con_printf("ticks %lu\n", static_cast<unsigned long>(far_peek32_atomic(0x40, 0x6C)));
+        con_printf("ticks %lu\n", static_cast<unsigned long>(far_peek32_atomic(BIOS_SEGMENT, BIOS_TICK_COUNT)));
         return 0;
     }
     uint16_t wanted = argc > 1 ? parse_count(argv[1]) : 16384;
@@ -59,7 +60,7 @@ int16_t dos_program(int16_t argc, char** argv) {
         if (platform_calendar_seconds() >= deadline || platform_key_waiting()) {
             break;
         }
-        uint16_t waiting = static_cast<uint16_t>((rx_head - rx_tail) & RX_INDEX_MASK);
+        uint16_t waiting = serial_rx_waiting();
         if (waiting > most_waiting) {
             most_waiting = waiting;
         }

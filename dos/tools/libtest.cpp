@@ -21,6 +21,7 @@
 //   open again and leave the line up with serial_still_online; the
 //   program's end still gives the vectors back
 #include "app/tollspot.h"
+#include "dos/bios_data.h"
 #include "dos/dos_calls.h"
 #include "dos/dos_platform.h"
 #include "log/log.h"
@@ -52,7 +53,7 @@ void handshake_steps() {
 // The far end's bulk bytes: byte i is (i * 31 + 7) mod 256.
 void bulk_step() {
     int32_t guard = tick_deadline(platform_ticks(), WAIT_LIMIT);
-    while (((rx_head - rx_tail) & RX_INDEX_MASK) != RX_INDEX_MASK && platform_ticks() <= guard) {
+    while (serial_rx_room() != 0 && platform_ticks() <= guard) {
         (void)dos_call_cx_dx(0x2C00); // interrupts arrive inside DOS
     }
     uint16_t count = 0;
@@ -118,10 +119,9 @@ void break_step() {
 // to 0. Set it 3 ticks before, read the clock, set it 2 ticks after (the
 // emulated BIOS does not wrap on its own), read again: 5 ticks later.
 void midnight_step() {
-    constexpr uint32_t TICKS_PER_DAY = 0x1800B0;
-    far_poke32_atomic(0x40, 0x6C, TICKS_PER_DAY - 3);
+    far_poke32_atomic(BIOS_SEGMENT, BIOS_TICK_COUNT, TICKS_PER_DAY - 3);
     int32_t before = platform_ticks();
-    far_poke32_atomic(0x40, 0x6C, 2);
+    far_poke32_atomic(BIOS_SEGMENT, BIOS_TICK_COUNT, 2);
     int32_t after = platform_ticks();
     con_printf("midnight: %d ticks later\n", after - before);
 }

@@ -19,6 +19,8 @@ import tempfile
 import time
 from dataclasses import dataclass, field
 
+from scratch import ScratchFolder
+
 DOSBOX = shutil.which("dosbox") or "/usr/bin/dosbox"
 # A hang guard only: no case comes near it.
 RUN_TIMEOUT = 90
@@ -127,7 +129,8 @@ def run_dosbox(programs, commands, serial1="dummy", serial2="dummy", far_end=Non
     given, is started before DOSBox and stopped after it, and its
     `serial_setting()` is the setting of COM`far_end_port`. Returns the
     RunResult with every file left on C:."""
-    folder = tempfile.mkdtemp(prefix="tollspot-dos-")
+    scratch = ScratchFolder("tollspot-dos-", keep=keep_folder)
+    folder = scratch.path
     drive = os.path.join(folder, "c")
     home = os.path.join(folder, "home")
     os.makedirs(drive)
@@ -162,7 +165,7 @@ def run_dosbox(programs, commands, serial1="dummy", serial2="dummy", far_end=Non
                 except subprocess.TimeoutExpired:
                     process.kill()
                     process.wait()
-                    keep_folder = True  # for a look at what the run left
+                    scratch.keep = True  # for a look at what the run left
                     raise AssertionError(f"DOSBox did not finish within {RUN_TIMEOUT} s "
                                          f"(files in {folder})")
                 finally:
@@ -174,6 +177,5 @@ def run_dosbox(programs, commands, serial1="dummy", serial2="dummy", far_end=Non
             with open(os.path.join(drive, name), "rb") as f:
                 result.files[name.upper()] = f.read()
     finally:
-        if not keep_folder and not os.environ.get("TOLLSPOT_KEEP_DOSBOX_FOLDERS"):
-            shutil.rmtree(folder, ignore_errors=True)
+        scratch.remove()
     return result

@@ -15,14 +15,14 @@ ModemClient: DOSBox's own `modem` emulation listens; we connect as the
 calling side once the program has raised DTR (before that the modem hangs
 up at once) and read what it sends.
 
-Modemsim: the project's modem simulator as the far end, when it is built.
+Modemsim: the project's modem simulator as the far end (the host build's;
+the case fails when it is not built).
 """
-import os
 import socket
-import subprocess
 import threading
 import time
 
+from modemsim import ModemSim
 from polling import Stream, poll_until
 
 ESCAPE = 0xFF
@@ -193,26 +193,6 @@ class ModemClient:
         self._caller.join(5)
 
 
-def modemsim_path():
-    """build/host/tools/modemsim/modemsim, when the host build made it."""
-    root = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
-    path = os.environ.get("TOLLSPOT_MODEMSIM") or os.path.join(
-        root, "build", "host", "tools", "modemsim", "modemsim")
-    return path if os.access(path, os.X_OK) else None
-
-
-def _listening(port):
-    """Whether something listens on 127.0.0.1:port (from /proc/net/tcp, so
-    that asking does not take the listener's one connection)."""
-    wanted = f"0100007F:{port:04X}"
-    try:
-        with open("/proc/net/tcp") as table:
-            return any(line.split()[1] == wanted and line.split()[3] == "0A"
-                       for line in table.readlines()[1:])
-    except OSError:
-        return False
-
-
 class Modemsim:
     """The project's modem simulator as the far end: it listens and DOSBox's
     nullmodem connects to it. `options` are modemsim's own (for example
@@ -222,34 +202,18 @@ class Modemsim:
     def __init__(self, options, log_path):
         self.options = list(options)
         self.log_path = log_path
-        self.port = None
-        self.process = None
+        self.modem = None
         self.log_text = ""
 
     def start(self):
-        self.port = free_tcp_port()
-        self.process = subprocess.Popen(
-            [modemsim_path(), "--tcp-listen", str(self.port), "--log", self.log_path]
-            + self.options, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
-        # It listens within moments, or ends at once on a bad option.
-        poll_until(lambda: _listening(self.port) or self.process.poll() is not None, timeout=10)
-        if not _listening(self.port):
-            raise AssertionError(f"modemsim did not start listening on {self.port}")
+        self.modem = ModemSim("--tcp-listen", "0", *self.options, log_path=self.log_path)
 
     def serial_setting(self):
-        return f"nullmodem server:127.0.0.1 port:{self.port}"
+        return f"nullmodem server:127.0.0.1 port:{self.modem.port}"
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-        try:
-            self.process.wait(10)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
-        if os.path.exists(self.log_path):
-            with open(self.log_path, encoding="latin-1") as log:
-                self.log_text = log.read()
+        self.modem.stop()
+        self.log_text = self.modem.log()
 
     def line_states(self):
         """The DTR and RTS changes modemsim logged, as the bits of the

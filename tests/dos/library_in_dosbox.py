@@ -12,11 +12,10 @@ import unittest
 
 import dosbox_harness as harness
 import far_ends
+from command_texts import KEY_LINE, PROMPT
 from far_ends import CTS, DTR, RTS
 
-RING_WAIT_BY_KEY = ("Waiting 7 seconds for RING from modem.  Hit space bar to\n"
-                    "hurry up or press any other key to abort next operation.\n"
-                    "Key pressed; aborting and exiting with errorlevel 2!\n")
+RING_WAIT_BY_KEY = PROMPT + KEY_LINE
 
 # What LIBTEST prints, line ends as CR LF on DOS; {n} stands for a number
 # checked on its own.

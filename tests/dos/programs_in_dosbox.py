@@ -9,13 +9,13 @@
 Environment: TOLLSPOT_DOS_BIN, TOLLSPOT_DOS_TOOLS (folders of the .COM files).
 """
 import os
-import tempfile
 import unittest
 import zipfile
 
 import dosbox_harness as harness
 import tollspot_in_dosbox as tollspot
 from case_runner import add_cases
+from scratch import ScratchFolder
 
 
 def startup_arguments():
@@ -60,7 +60,7 @@ def batch_example():
 def run_batch_example(keys, far_end_factory, expected_branch):
     programs = [harness.program(name) for name in ("TOLLSPOT.COM", "KEYS.COM")]
     commands = (["KEYS " + " ".join(keys)] if keys else []) + ["CALL EXAMPLE.BAT"]
-    with tempfile.TemporaryDirectory(prefix="tollspot-far-end-") as far_end_folder:
+    with ScratchFolder("tollspot-far-end-") as far_end_folder:
         far_end = far_end_factory(far_end_folder) if far_end_factory else None
         result = harness.run_dosbox(programs, commands, files={"EXAMPLE.BAT": batch_example()},
                                     far_end=far_end, far_end_port=2)

@@ -6,14 +6,16 @@ TOLLSPOT runs with its output redirected and its errorlevel recorded, and
 CHECK reports what it left behind (vectors, modem control, interrupt mask,
 keys still waiting). The output must be the command's exact texts with CR
 LF line ends and, where the sim build's tollspot-sim can play the same
-case, byte for byte what the sim prints (CR LF aside).
+case, byte for byte what the sim prints (CR LF aside). The cases that
+ring use modemsim as the modem. tollspot-sim and modemsim come from the
+host build: a case that needs one fails when it is not built.
 
 Environment: TOLLSPOT_DOS_BIN and TOLLSPOT_DOS_TOOLS (folders of TOLLSPOT.COM
-and of the helpers, required), TOLLSPOT_SIM (tollspot-sim; default build/host/sim/tollspot-sim).
+and of the helpers, required), TOLLSPOT_SIM and MODEMSIM_BIN (default: the
+host build's, under build/host).
 """
 import os
 import subprocess
-import tempfile
 import threading
 import time
 import unittest
@@ -22,6 +24,7 @@ from typing import Callable, Optional
 
 import dosbox_harness as harness
 import far_ends
+from scratch import ScratchFolder
 from case_runner import add_cases
 from command_texts import (BANNER, KEY_LINE, OPEN_FAILED, OVERFLOW_REPORT, PROMPT,
                            RING_LINE, SPACE_LINE, TIMEOUT_LINE, USAGE)
@@ -40,15 +43,6 @@ UP_ARROW, CTRL_C = "4800", "2E03"
 
 
 # Far ends and what they must have seen -------------------------------------
-
-def send_ring_once_lines_are_up(connection):
-    # Bytes sent before the program opens the port are lost: wait for its
-    # DTR and RTS.
-    assert connection.wait_for_lines(DTR | RTS), \
-        f"the program never raised DTR and RTS: {connection.line_states}"
-    connection.send(b"\r\nRING\r\n")
-    connection.wait_closed()
-
 
 def watch_lines(connection):
     connection.wait_closed()
@@ -115,11 +109,9 @@ def modem_was_called(client):
 
 def ring_far_end(folder):
     """The far end that rings over the null modem: the project's modem
-    simulator when it is built, else a small peer of ours."""
-    if far_ends.modemsim_path():
-        return far_ends.Modemsim(["--ring-when-dtr", "--first-ring", "0.2"],
-                                 os.path.join(folder, "modemsim.log"))
-    return far_ends.NullmodemPeer(send_ring_once_lines_are_up)
+    simulator, once the program has raised DTR."""
+    return far_ends.Modemsim(["--ring-when-dtr", "--first-ring", "0.2"],
+                             os.path.join(folder, "modemsim.log"))
 
 
 # The cases ---------------------------------------------------------------
@@ -186,7 +178,10 @@ CASES = [
 def sim_path():
     path = os.environ.get("TOLLSPOT_SIM") or os.path.join(ROOT, "build", "host", "sim",
                                                           "tollspot-sim")
-    return path if os.access(path, os.X_OK) else None
+    if not os.access(path, os.X_OK):
+        raise AssertionError(f"tollspot-sim, which this case is compared with, is not built "
+                             f"at {path}: build the host preset first")
+    return path
 
 
 def check_output(case, out):
@@ -215,12 +210,9 @@ def take_out_reports(case, rest):
 
 
 def compare_with_sim(case, text):
-    sim = sim_path()
     if case.sim_words is None:
         return "no sim counterpart; compared with the exact texts"
-    if sim is None:
-        return "tollspot-sim not built; compared with the exact texts"
-    run = subprocess.run([sim] + case.sim_words, capture_output=True, timeout=60)
+    run = subprocess.run([sim_path()] + case.sim_words, capture_output=True, timeout=60)
     assert run.stdout.decode("latin-1") == text, \
         f"DOS and sim outputs differ:\nDOS: {text!r}\nsim: {run.stdout!r}"
     assert run.returncode == case.status, f"sim status {run.returncode}"
@@ -250,7 +242,7 @@ def run_case(case):
     commands += harness.errorlevel_chain()
     commands.append("CHECK > CHK.TXT")
 
-    with tempfile.TemporaryDirectory(prefix="tollspot-far-end-") as far_end_folder:
+    with ScratchFolder("tollspot-far-end-") as far_end_folder:
         far_end = case.far_end(far_end_folder) if case.far_end else None
         result = harness.run_dosbox(programs, commands, serial1=case.serial1,
                                     serial2=case.serial2, far_end=far_end,

@@ -16,6 +16,9 @@
 #include "linux/locks/device_lock.h"
 #include "linux/locks/lock_text.h"
 
+using testing_support::file_bytes;
+using testing_support::ScratchDir;
+
 namespace {
 
 using namespace locks;
@@ -86,7 +89,7 @@ class UucpLockTest : public ::testing::Test {
 protected:
     void SetUp() override { setenv("TOLLSPOT_LOCK_DIR", dir.path().c_str(), 1); }
     void TearDown() override { umask(saved_umask); }
-    TempDir dir;
+    ScratchDir dir;
     mode_t saved_umask = umask(022);
     Names names = {"LCK..0", "LCK..pts_0"};
 };
@@ -105,7 +108,7 @@ TEST_F(UucpLockTest, EveryNameTakenWithOurPidMode0644WhateverTheUmaskAndRemovedO
         EXPECT_EQ(take_uucp_lock(names, lock), "");
         EXPECT_EQ(lock.paths, (Names{dir.file("LCK..0"), dir.file("LCK..pts_0")}));
         for (const std::string& name : names) {
-            EXPECT_EQ(read_whole_file(dir.file(name)), pid_text(getpid()));
+            EXPECT_EQ(file_bytes(dir.file(name)), pid_text(getpid()));
             EXPECT_EQ(mode_of(dir.file(name)), 0644u);
         }
         release_uucp_lock(lock);
@@ -123,13 +126,13 @@ TEST_F(UucpLockTest, LiveOwnerOfEitherNameRefusesAndKeepsItsLock) {
         UucpLock lock;
         EXPECT_EQ(take_uucp_lock(names, lock), "locked by process " + std::to_string(owner));
         EXPECT_TRUE(lock.paths.empty());
-        EXPECT_EQ(read_whole_file(dir.file(held)), pid_text(owner));
+        EXPECT_EQ(file_bytes(dir.file(held)), pid_text(owner));
         // All or none: the other name was not kept, nor the temporary file.
         std::string other = held == names[0] ? names[1] : names[0];
         EXPECT_NE(access(dir.file(other).c_str(), F_OK), 0);
         EXPECT_NE(access(dir.file("LTMP.tollspot." + std::to_string(getpid())).c_str(), F_OK), 0);
         release_uucp_lock(lock); // not ours: left alone
-        EXPECT_EQ(read_whole_file(dir.file(held)), pid_text(owner));
+        EXPECT_EQ(file_bytes(dir.file(held)), pid_text(owner));
         unlink(dir.file(held).c_str());
     }
 }
@@ -150,7 +153,7 @@ TEST_F(UucpLockTest, ReleaseLeavesALockThatIsNoLongerOurs) {
     unlink(taken_over.c_str());
     std::ofstream(taken_over) << pid_text(getppid());
     release_uucp_lock(lock);
-    EXPECT_EQ(read_whole_file(taken_over), pid_text(getppid()));
+    EXPECT_EQ(file_bytes(taken_over), pid_text(getppid()));
     EXPECT_NE(access(dir.file(names[1]).c_str(), F_OK), 0);
 }
 
@@ -161,7 +164,7 @@ TEST_F(UucpLockTest, StaleLocksAreReplaced) {
         std::ofstream(dir.file(names[1])) << stale;
         UucpLock lock;
         EXPECT_EQ(take_uucp_lock(names, lock), "");
-        EXPECT_EQ(read_whole_file(dir.file(names[1])), pid_text(getpid()));
+        EXPECT_EQ(file_bytes(dir.file(names[1])), pid_text(getpid()));
         release_uucp_lock(lock);
     }
 }

@@ -13,9 +13,12 @@
 #include "serial/serial.h"
 #include "serial/hardware/registers.h"
 
+using testing_support::file_bytes;
+using testing_support::ScratchDir;
+
 namespace {
 
-const uint16_t COM2 = 0x2F8;
+const uint16_t COM2 = COM2_STANDARD_BASE;
 
 int handler_runs = 0;
 uint8_t last_byte = 0;
@@ -61,7 +64,7 @@ protected:
     }
     int master = -1, slave = -1;
     std::string device;
-    TempDir locks;
+    ScratchDir locks;
 };
 
 TEST_F(HardwareOnLinux, ReceivedByteRunsTheHandlerOnlyThroughAnOpenGate) {
@@ -158,7 +161,7 @@ TEST_F(HardwareOnLinux, SameDeviceAsTheOtherPortIsRefusedAndKeepsItsLock) {
     ASSERT_EQ(lookup_com_base(2), COM2);
     EXPECT_EQ(lookup_com_base(1), 0);
     std::string lock = locks.file("LCK.." + device.substr(device.rfind('/') + 1));
-    EXPECT_EQ(read_whole_file(lock).size(), 11u);
+    EXPECT_EQ(file_bytes(lock).size(), 11u);
 }
 
 } // namespace

@@ -7,73 +7,19 @@ are hang guards only, never measurements."""
 
 import fcntl
 import os
-import shutil
 import struct
 import subprocess
-import tempfile
 import termios
 import unittest
 
 from command_texts import BANNER, PROMPT  # noqa: F401  (BANNER re-exported for the tests)
+from modemsim import ModemSim, end_process  # noqa: F401  (ModemSim re-exported for the tests)
 from polling import HANG_GUARD, Stream, expect, poll_until
+from scratch import scratch_folder
 
 TOLLSPOT = os.environ.get("TOLLSPOT_BIN", "build/host/tollspot")
-MODEMSIM = os.environ.get("MODEMSIM_BIN", "build/host/tools/modemsim/modemsim")
 
 LINE_GONE = "tollspot: %s: the line went away; nothing more can be received\n"
-
-
-def end_process(proc):
-    """SIGTERM, and SIGKILL if that is not enough; returns its status."""
-    if proc.poll() is None:
-        proc.terminate()
-    try:
-        proc.wait(timeout=HANG_GUARD)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        proc.wait()
-    return proc.returncode
-
-
-class ModemSim:
-    """modemsim on a pty (or TCP); `device` is the slave's path."""
-
-    def __init__(self, *args, program=MODEMSIM):
-        self.folder = tempfile.TemporaryDirectory(prefix="modemsim-")
-        self.log_path = os.path.join(self.folder.name, "modemsim.log")
-        self.proc = subprocess.Popen([program, *args, "--log", self.log_path],
-                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        # Its first line says where it is: "PTY /dev/pts/N" or "LISTEN port".
-        output = Stream(self.proc.stdout.fileno())
-        poll_until(lambda: b"\n" in output.data, [output])
-        first = bytes(output.data).partition(b"\n")[0].decode().split()
-        if len(first) != 2:
-            raise AssertionError("modemsim did not start: %r" % first)
-        self.kind, self.where = first
-        self.device = self.where if self.kind == "PTY" else None
-
-    def log(self):
-        try:
-            with open(self.log_path) as f:
-                return f.read()
-        except FileNotFoundError:
-            return ""
-
-    def wait_log(self, needle):
-        expect(lambda: needle in self.log(),
-               lambda: "modemsim never logged %r:\n%s" % (needle, self.log()))
-
-    def stop(self):
-        self.proc.stdout.close()
-        self.proc.stderr.close()
-        return end_process(self.proc)
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.stop()
-        self.folder.cleanup()
 
 
 class Tollspot:
@@ -292,10 +238,7 @@ class LockDirTest(unittest.TestCase):
     """Each test gets its own UUCP lock directory."""
 
     def setUp(self):
-        self.lock_dir = tempfile.mkdtemp(prefix="tollspot-locks-")
-
-    def tearDown(self):
-        shutil.rmtree(self.lock_dir, ignore_errors=True)
+        self.lock_dir = scratch_folder(self, "tollspot-locks-")
 
     def lock_path(self, device):
         return os.path.join(self.lock_dir, "LCK.." + os.path.basename(device))

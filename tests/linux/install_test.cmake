@@ -1,6 +1,6 @@
 # Installs the build into a temporary prefix, builds a small client with
 # find_package(tollspot) and runs it. Called by ctest with BUILD_DIR,
-# SOURCE_DIR and WORK_DIR.
+# SOURCE_DIR, WORK_DIR and LIB_DIR (the libraries' folder in the prefix).
 file(REMOVE_RECURSE ${WORK_DIR})
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -10,9 +10,9 @@ function(run)
   set(last_output "${out}" PARENT_SCOPE)
 endfunction()
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/prefix)
-foreach(file bin/tollspot share/man/man1/tollspot.1 bin/modemsim share/man/man1/modemsim.1
+foreach(file bin/tollspot share/man/man1/tollspot.1.gz bin/modemsim share/man/man1/modemsim.1.gz
              include/tollspot/serial/serial.h
-             lib/cmake/tollspot/tollspotConfig.cmake)
+             ${LIB_DIR}/cmake/tollspot/tollspotConfig.cmake)
   if(NOT EXISTS ${WORK_DIR}/prefix/${file})
     message(FATAL_ERROR "not installed: ${file}")
   endif()

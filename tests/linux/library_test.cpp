@@ -21,6 +21,9 @@
 #include "serial/serial.h"
 #include "trace/trace.h"
 
+using testing_support::file_bytes;
+using testing_support::ScratchDir;
+
 namespace {
 
 class LibraryOnLinux : public ::testing::Test {
@@ -39,7 +42,7 @@ protected:
         std::ofstream(path) << text;
         return path;
     }
-    TempDir locks;
+    ScratchDir locks;
 };
 
 TEST_F(LibraryOnLinux, SendsACommandAndWaitsForOk) {
@@ -158,7 +161,7 @@ TEST_F(LibraryOnLinux, LogAppendsToItsFile) {
     log_screen_level = -10;
     log_text(3, "dialing");
     log_value(1, "rate=", 19200);
-    EXPECT_EQ(read_whole_file(path), "  dialing\r\nrate=19200\r\n");
+    EXPECT_EQ(file_bytes(path), "  dialing\r\nrate=19200\r\n");
 }
 
 // A client of the library that a signal ends while it waits: the platform
@@ -232,7 +235,7 @@ protected:
         }
     }
 
-    TempDir locks;
+    ScratchDir locks;
     pid_t child = -1;
     int stderr_fd = -1;
 };

@@ -1,6 +1,5 @@
 #include "modemsim_process.h"
 
-#include <dirent.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -8,8 +7,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 extern char** environ;
@@ -18,39 +15,7 @@ namespace {
 const int HANG_GUARD_MS = 30000;
 }
 
-std::string read_whole_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
-
-TempDir::TempDir() {
-    char name[] = "/tmp/tollspot-test-XXXXXX";
-    if (mkdtemp(name) == nullptr) {
-        throw std::runtime_error("mkdtemp");
-    }
-    path_ = name;
-}
-
-TempDir::~TempDir() {
-    if (DIR* dir = opendir(path_.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            std::string name = entry->d_name;
-            if (name != "." && name != "..") {
-                unlink(file(name).c_str());
-            }
-        }
-        closedir(dir);
-    }
-    rmdir(path_.c_str());
-}
-
 ModemSimProcess::ModemSimProcess(std::vector<std::string> args) {
-    char log_name[] = "/tmp/modemsim-log-XXXXXX";
-    int log_fd = mkstemp(log_name);
-    close(log_fd);
-    log_path_ = log_name;
     args.insert(args.begin(), MODEMSIM_PATH);
     args.push_back("--log");
     args.push_back(log_path_);
@@ -90,11 +55,10 @@ ModemSimProcess::~ModemSimProcess() {
         kill(pid_, SIGTERM);
         waitpid(pid_, nullptr, 0);
     }
-    unlink(log_path_.c_str());
 }
 
 std::string ModemSimProcess::log() const {
-    return read_whole_file(log_path_);
+    return testing_support::file_bytes(log_path_);
 }
 
 bool poll_until(const std::function<bool()>& holds) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_dir.h"
+
 // Checks `holds` every 10 ms until it does (true), or a hang guard of 30 s
 // runs out (false).
 bool poll_until(const std::function<bool()>& holds);
@@ -26,19 +28,7 @@ public:
 private:
     pid_t pid_ = -1;
     std::string device_;
-    std::string log_path_;
+    testing_support::ScratchDir folder_; // its log
+    std::string log_path_ = folder_.file("modemsim.log");
 };
 
-// A fresh directory for lock files and logs, removed with its files.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
-std::string read_whole_file(const std::string& path);

@@ -2,20 +2,18 @@
 against a line where nobody answers."""
 
 import os
-import shutil
 import subprocess
-import tempfile
 import unittest
 
 from harness import HANG_GUARD, ModemSim
+from scratch import scratch_folder
 
 DIALER = os.environ.get("DIALER_EXAMPLE_BIN", "build/host/examples/dialer_example_linux")
 
 
 class DialerOnLinux(unittest.TestCase):
     def setUp(self):
-        self.work = tempfile.mkdtemp(prefix="dialer-")
-        self.addCleanup(shutil.rmtree, self.work)
+        self.work = scratch_folder(self, "dialer-")
         self.log = os.path.join(self.work, "DIALER.LOG")
 
     def run_dialer(self, *args, env=None):
@@ -38,8 +36,9 @@ class DialerOnLinux(unittest.TestCase):
                     else:
                         result = self.run_dialer(env={"TOLLSPOT_COM2": modem.device})
                     self.assertEqual(result.returncode, 0, result.stderr)
-                    # The OK echoed as it came, up to its K; the rest is drained.
-                    self.assertEqual(result.stdout, "Opening COM 2\n\r\nOKStopping trace for OK\n"
+                    # The modem's echo of the command and its OK shown as they
+                    # came, up to the K; the rest is drained.
+                    self.assertEqual(result.stdout, "Opening COM 2\nAT\r\r\nOKStopping trace for OK\n"
                                                     "Modem answered OK.\n")
                     modem.wait_log("command AT -> OK")
         with open(self.log, "rb") as f:

@@ -17,6 +17,7 @@ from command_texts import OPEN_FAILED, PROMPT, RING_LINE, SPACE_LINE
 from harness import (BANNER, LockDirTest, ModemSim, Peer, Tollspot, dead_pid, hold_flock,
                      lock_file_text, lock_names)
 from polling import expect
+from scratch import scratch_folder
 
 STALE = None  # the outcome of a stale lock: replaced by ours, gone at exit
 SYSTEM_LOCK_DIR = "/var/lock"  # where cu and minicom keep theirs
@@ -93,8 +94,7 @@ class PlantedLocks(LockFileTest):
             ("empty, an hour old", 0, plant_bytes(b"", age=3600), STALE),
             ("stale lock under the other naming habit", 1, plant_bytes(lock_file_text(dead).encode()), STALE),
         ]
-        victim_dir = tempfile.mkdtemp(prefix="tollspot-victim-")
-        self.addCleanup(shutil.rmtree, victim_dir, True)
+        victim_dir = scratch_folder(self, "tollspot-victim-")
         victim = os.path.join(victim_dir, "victim")
         with open(victim, "w") as f:
             f.write(lock_file_text(dead))  # what a reader that follows links would call stale

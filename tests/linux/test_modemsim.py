@@ -3,15 +3,14 @@
 
 import os
 import re
-import shutil
 import socket
 import subprocess
-import tempfile
 import time
 import unittest
 
-from harness import MODEMSIM, ModemSim
+from modemsim import MODEMSIM, ModemSim
 from polling import HANG_GUARD, Stream, expect, poll_until
+from scratch import scratch_folder
 
 
 def read_until(end, needle):
@@ -87,11 +86,12 @@ class TcpEnd(Stream):
         self.sock.close()
 
 
-def script_file(text, newline="\n"):
-    f = tempfile.NamedTemporaryFile("w", suffix=".script", delete=False, newline=newline)
-    f.write(text)
-    f.close()
-    return f.name
+def script_file(test, text, newline="\n"):
+    """A script with `text`, in a scratch folder that goes with the test."""
+    path = os.path.join(scratch_folder(test, "modemsim-script-"), "modem.script")
+    with open(path, "w", newline=newline) as f:
+        f.write(text)
+    return path
 
 
 # A short guard time (ATS12=5: a tenth of a second) keeps the escape quick;
@@ -106,8 +106,10 @@ class PtyCase(unittest.TestCase):
         self.addCleanup(end.close)
         return end
 
-    def modem(self, *args):
-        modem = ModemSim("--pty", *args)
+    def modem(self, *args, echo=False):
+        """modemsim on a pty and the computer's end of it; command echo
+        off unless `echo` (the modem's default is on)."""
+        modem = ModemSim("--pty", *args, *(() if echo else ("--no-echo",)))
         self.addCleanup(modem.__exit__)
         return modem, self.open(modem)
 
@@ -127,7 +129,7 @@ class Commands(PtyCase):
             (b"AT E0 V1 Q0 X4 L2 M1 &C1 &D2 &K3", b"\r\nOK\r\n"),
             (b"ATXYZ", b"\r\nERROR\r\n"),      # X is X0, but there is no Y
             (b"ATE5", b"\r\nERROR\r\n"),       # a number out of range
-            (b"AT&Q", b"\r\nERROR\r\n"),
+            (b"AT&U", b"\r\nERROR\r\n"),      # no such command
             (b"ATS100=1", b"\r\nERROR\r\n"),   # no such register
             (b"ATS7=256", b"\r\nERROR\r\n"),
             (b"ATS7=45S7?", b"\r\n045\r\n\r\nOK\r\n"),
@@ -141,12 +143,81 @@ class Commands(PtyCase):
         self.assertEqual(end.command(b"AT"), b"\r\nOK\r\n")
 
     def test_echo_follows_e_and_resets_with_z_and_f(self):
-        modem, end = self.modem("--no-ring")
-        for line, reply in ((b"ATE1", b"\r\nOK\r\n"), (b"AT\x08\x08AT", b"AT\x08\x08AT\r\r\nOK\r\n"),
-                            (b"AT&F", b"AT&F\r\r\nOK\r\n"), (b"ATE1", b"\r\nOK\r\n"),
-                            (b"ATZ", b"ATZ\r\r\nOK\r\n"), (b"AT", b"\r\nOK\r\n")):
+        # On by default, as Hayes modems start; --no-echo starts (and
+        # resets) with it off.
+        echoed = lambda line: line + b"\r\r\nOK\r\n"
+        plain = b"\r\nOK\r\n"
+        for echo, steps in (
+                (True, ((b"AT", echoed(b"AT")), (b"ATE0", echoed(b"ATE0")), (b"ATZ", plain),
+                        (b"AT", echoed(b"AT")), (b"ATE0", echoed(b"ATE0")), (b"AT&F", plain),
+                        (b"AT", echoed(b"AT")))),
+                (False, ((b"ATE1", plain), (b"AT\x08\x08AT", echoed(b"AT\x08\x08AT")),
+                         (b"AT&F", echoed(b"AT&F")), (b"ATE1", plain), (b"ATZ", echoed(b"ATZ")),
+                         (b"AT", plain)))):
+            with self.subTest(echo=echo):
+                with ModemSim("--pty", "--no-ring", *(() if echo else ("--no-echo",))) as modem:
+                    end = self.open(modem)
+                    for line, reply in steps:
+                        self.assertEqual(end.command(line), reply, line)
+                    modem.wait_log("command AT -> OK")
+
+    def test_init_strings_and_probes_get_a_data_modems_answers(self):
+        info = lambda *lines: b"".join(b"\r\n%s\r\n" % line for line in lines) + b"\r\nOK\r\n"
+        ok, error = b"\r\nOK\r\n", b"\r\nERROR\r\n"
+        cases = (
+            (b"ATQ0 V1 E1 S0=0 &C1 &D2 +FCLASS=0", ok),  # wvdial's usual Init2
+            (b"ATE0", b"ATE0\r\r\nOK\r\n"),          # echoed: E1 was on
+            (b"AT&F1", ok), (b"AT&F0", ok), (b"ATT", ok), (b"ATP", ok), (b"ATN0", ok),
+            (b"AT&Y0", ok), (b"AT&Q5", ok), (b"AT&W", ok), (b"AT&W1", ok),
+            (b"AT+FCLASS=0;E0", ok),
+            (b"AT+FCLASS=?", info(b"0")),
+            (b"AT+FCLASS?", info(b"0")),
+            (b"AT+GMI", info(b"TOLLSPOT")),
+            (b"AT+GMM", info(b"modemsim")),
+            (b"AT+GMR", info(b"1.0.0")),
+            (b"AT+GCAP", info(b"+GCAP: +FCLASS")),
+            (b"AT+GMI=?", ok),
+            (b"ATI0I1I2I3", info(b"modemsim 1.0.0", b"000", b"1.0.0")),
+            (b"ATI4I5I6I7", info(b"TOLLSPOT", b"modemsim", b"0", b"19200")),
+            (b"ATS=5S?", info(b"005")),      # a missing number is 0: S0
+            (b"ATS0?", info(b"005")),
+            # What this modem does not know or offer.
+            (b"AT+FCLASS=1", error), (b"AT+FCLASS=8", error), (b"AT+FCLASS", error),
+            (b"AT+GMI?", error), (b"AT+FOO", error), (b"ATI8", error), (b"AT&Q7", error),
+            (b"AT+FCLASS=0E0", error),       # an extended command ends at ; or the line's end
+        )
+        _, end = self.modem("--no-ring")
+        for line, reply in cases:
             self.assertEqual(end.command(line), reply, line)
-        modem.wait_log("command AT -> OK")
+
+    def test_a_refused_line_changes_nothing(self):
+        _, end = self.modem("--no-ring")
+        for line in (b"ATV0E1S7=9+FCLASS=1", b"ATV0E1S7=9&U", b"ATZE1V0I9"):
+            self.assertEqual(end.command(line), b"\r\nERROR\r\n", line)
+        self.assertEqual(end.command(b"ATS7?"), b"\r\n050\r\n\r\nOK\r\n")
+
+    def test_and_v_shows_the_active_settings_and_the_factory_profiles(self):
+        _, end = self.modem("--no-ring")
+        factory = b"B0 E0 L2 M1 N1 T Q0 V1 X4 &C1 &D2 &K%d &Q5 &S0 &Y0 +FCLASS=0"
+        cases = (
+            (b"AT", factory % 0, 0),
+            (b"ATPX3N0&K6&Q0&Y1S0=2", b"B0 E0 L2 M1 N0 P Q0 V1 X3 &C1 &D2 &K6 &Q0 &S0 &Y1 +FCLASS=0", 2),
+            (b"AT&F1", factory % 3, 0),  # the profile with RTS/CTS flow control
+            (b"ATS0=2&F0", factory % 0, 0),
+        )
+        registers = b"S00:%03d S01:000 S02:043 S03:013 S04:010 S05:008 S06:002 S07:050 S08:002 S10:014 S12:050"
+        for setup, profile, s0 in cases:
+            with self.subTest(setup=setup):
+                self.assertEqual(end.command(setup), b"\r\nOK\r\n")
+                self.assertEqual(end.command(b"AT&V"), b"\r\nACTIVE PROFILE:\r\n%s\r\n%s\r\n\r\nOK\r\n"
+                                 % (profile, registers % s0))
+
+    def test_fax_class_only_when_asked_for(self):
+        _, end = self.modem("--no-ring", "--fax")
+        for line, reply in ((b"AT+FCLASS=?", b"\r\n0,1\r\n\r\nOK\r\n"), (b"AT+FCLASS=1", b"\r\nOK\r\n"),
+                            (b"AT+FCLASS?", b"\r\n1\r\n\r\nOK\r\n"), (b"ATI6", b"\r\n0,1\r\n\r\nOK\r\n"),
+                            (b"AT&F", b"\r\nOK\r\n"), (b"AT+FCLASS?", b"\r\n0\r\n\r\nOK\r\n")):
+            self.assertEqual(end.command(line), reply, line)
 
     def test_repeats_the_last_line_with_a_slash(self):
         _, end = self.modem("--no-ring")
@@ -178,7 +249,8 @@ class Dialing(PtyCase):
                               ("no-carrier", b"NO CARRIER"), ("no-dialtone", b"NO DIALTONE"),
                               ("no-answer", b"NO ANSWER")):
             with self.subTest(choice):
-                with ModemSim("--pty", "--no-ring", "--dial-result", choice, "--dial-delay", "0.05") as modem:
+                with ModemSim("--pty", "--no-ring", "--no-echo", "--dial-result", choice,
+                              "--dial-delay", "0.05") as modem:
                     end = self.open(modem)
                     self.assertEqual(end.command(b"ATDT5551234"), b"\r\n%s\r\n" % words)
                     modem.wait_log("command ATDT5551234 -> dialing T5551234")
@@ -265,10 +337,9 @@ class Dialing(PtyCase):
         self.assertEqual(again.expect(b"still there"), b"still there")
 
     def test_a_script_plays_the_far_end(self):
-        script = script_file("dial-result busy\nexpect ATD\ndial-result connect\nonline\n"
+        script = script_file(self, "dial-result busy\nexpect ATD\ndial-result connect\nonline\n"
                              "send login: \nexpect guest\\r\nsend welcome\\r\\n\nwait 50\n"
                              "remote-hangup\n")
-        self.addCleanup(os.unlink, script)
         modem, end = self.modem("--no-ring", "--dial-delay", "0.05", "--script", script)
         self.assertEqual(end.command(b"ATDT5551234"), b"\r\nBUSY\r\n")
         self.assertEqual(end.command(b"ATDT5551234"), b"\r\nCONNECT 19200\r\n")
@@ -311,8 +382,7 @@ class Answering(PtyCase):
         self.assertEqual(end.command(b"ATA"), b"\r\nNO CARRIER\r\n")
 
     def test_ring_follows_the_result_code_settings(self):
-        script = script_file("expect ATQ0\\r\nring\nexpect ATV0\\r\nring\nexpect ATQ1\\r\nring\nsend done\n")
-        self.addCleanup(os.unlink, script)
+        script = script_file(self, "expect ATQ0\\r\nring\nexpect ATV0\\r\nring\nexpect ATQ1\\r\nring\nsend done\n")
         _, end = self.modem("--no-ring", "--script", script)
         end.send(b"ATQ0\r")
         self.assertEqual(end.expect(b"\r\nRING\r\n"), b"\r\nOK\r\n\r\nRING\r\n")
@@ -326,9 +396,8 @@ class Scripts(PtyCase):
     def test_script_sends_waits_and_hangs_up(self):
         for newline in ("\n", "\r\n"):
             with self.subTest(line_end=repr(newline)):
-                script = script_file("# greeting\nsend \\x41BC\\r\\n\nwait 100\nring\nwait 300\nhangup\n",
+                script = script_file(self, "# greeting\nsend \\x41BC\\r\\n\nwait 100\nring\nwait 300\nhangup\n",
                                      newline=newline)
-                self.addCleanup(os.unlink, script)
                 with ModemSim("--pty", "--no-ring", "--script", script) as modem:
                     end = self.open(modem)
                     self.assertEqual(read_to_the_end(end), b"ABC\r\n\r\nRING\r\n")
@@ -342,6 +411,16 @@ class Scripts(PtyCase):
         self.assertIn(b"\r\nNMBR = 5550100\r\n", data)
         self.assertRegex(data, rb"\r\nTIME = \d{4}\r\n")
         modem.wait_log("tx \\r\\nRING\\r\\n")
+
+    def test_a_scripted_call_sends_its_caller_id_after_its_first_ring(self):
+        script = script_file(self, "ring\nring\nexpect ATH\r\nring\nsend done\n")
+        _, end = self.modem("--no-ring", "--caller-id", "--caller-number", "5550100", "--script", script)
+        data = end.expect(b"NAME = MODEM SIMULATOR\r\n\r\nRING\r\n")
+        self.assertRegex(data, rb"^\r\nRING\r\n\r\nDATE = \d{4}\r\nTIME = \d{4}\r\nNMBR = 5550100\r\n"
+                               rb"NAME = MODEM SIMULATOR\r\n\r\nRING\r\n$")
+        end.send(b"ATH\r")  # that caller is gone: the next ring is a new call
+        data = end.expect(b"done")
+        self.assertRegex(data, rb"^\r\nOK\r\n\r\nRING\r\n\r\nDATE = \d{4}\r\n(.|\n)*NAME = MODEM SIMULATOR\r\ndone$")
 
     def test_exit_after(self):
         with ModemSim("--pty", "--no-ring", "--exit-after", "0.2") as modem:
@@ -358,14 +437,14 @@ class AsChatDoes(PtyCase):
                                   stderr=subprocess.PIPE, timeout=HANG_GUARD).returncode
 
     def test_chat_dials_and_sees_connect(self):
-        modem, _ = self.modem("--no-ring", "--dial-delay", "0.1")
+        modem, _ = self.modem("--no-ring", "--dial-delay", "0.1", echo=True)
         status = self.chat(modem.device, "ABORT", "BUSY", "ABORT", "NO CARRIER", "",
                            "ATZ", "OK", "ATE0V1", "OK", "ATDT5551234", "CONNECT")
         self.assertEqual(status, 0)
         modem.wait_log("dial -> CONNECT 19200")
 
     def test_chat_stops_at_busy(self):
-        modem, _ = self.modem("--no-ring", "--dial-delay", "0.1", "--dial-result", "busy")
+        modem, _ = self.modem("--no-ring", "--dial-delay", "0.1", "--dial-result", "busy", echo=True)
         status = self.chat(modem.device, "ABORT", "BUSY", "", "AT", "OK", "ATDT5551234", "CONNECT")
         self.assertEqual(status, 4)  # chat: the first ABORT text came
 
@@ -405,12 +484,10 @@ class RefusedInputs(unittest.TestCase):
                 self.refused(args, message)
 
     def test_script_files_that_are_not_scripts(self):
-        work = tempfile.mkdtemp()
-        self.addCleanup(shutil.rmtree, work)
+        work = scratch_folder(self)
         fifo = os.path.join(work, "fifo")
         os.mkfifo(fifo)
-        bad = script_file("ring\nwait soon\n")
-        self.addCleanup(os.unlink, bad)
+        bad = script_file(self, "ring\nwait soon\n")
         big = os.path.join(work, "big")
         with open(big, "wb") as f:
             f.truncate(2 * 1024 * 1024)
@@ -436,8 +513,7 @@ class RefusedInputs(unittest.TestCase):
         )
         for text, why in cases:
             with self.subTest(text=text):
-                path = script_file(text, newline="")
-                self.addCleanup(os.unlink, path)
+                path = script_file(self, text, newline="")
                 self.refused(["--pty", "--script", path], "--script %s: %s" % (path, why))
 
     def test_version_and_help(self):
@@ -455,8 +531,7 @@ class OverTcp(unittest.TestCase):
         return end
 
     def test_line_state_escapes(self):
-        script = script_file("wait 50\ncts off\nsend \\xFFx\ncts on\n")
-        self.addCleanup(os.unlink, script)
+        script = script_file(self, "wait 50\ncts off\nsend \\xFFx\ncts on\n")
         with ModemSim("--tcp-listen", "0", "--no-ring", "--script", script) as modem:
             self.assertEqual(modem.kind, "LISTEN")
             end = self.connect(modem)

@@ -2,6 +2,7 @@
 installs into a scratch root, works there and is removed without a trace."""
 
 import glob
+import gzip
 import os
 import shutil
 import subprocess
@@ -9,24 +10,31 @@ import tempfile
 import unittest
 
 from harness import BANNER, HANG_GUARD, PROMPT, ModemSim, Tollspot
-from command_texts import RING_LINE
+from command_texts import CONTACT, RING_LINE
+from scratch import scratch_folder
 
 BUILD_DIR = os.environ.get("TOLLSPOT_BUILD_DIR", "build/host")
 CPACK = os.environ.get("CPACK_BIN", "cpack")
 CMAKE = os.environ.get("CMAKE_BIN", "cmake")
 CLIENT_SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "install_client")
 
-CONTENTS = (
-    "usr/bin/tollspot",
-    "usr/bin/modemsim",
-    "usr/share/man/man1/tollspot.1",
-    "usr/share/man/man1/modemsim.1",
-    "usr/lib/libtollspot_core.a",
-    "usr/lib/liblinux_platform.a",
-    "usr/include/tollspot/serial/serial.h",
-    "usr/include/tollspot/trace/trace.h",
-    "usr/lib/cmake/tollspot/tollspotConfig.cmake",
-)
+MAN_PAGES = ("usr/share/man/man1/tollspot.1.gz", "usr/share/man/man1/modemsim.1.gz")
+
+
+def contents(multiarch):
+    """What the package must hold; the libraries in the multiarch folder."""
+    lib = "usr/lib/" + multiarch
+    return MAN_PAGES + (
+        "usr/bin/tollspot",
+        "usr/bin/modemsim",
+        "usr/share/doc/tollspot/copyright",
+        "usr/share/doc/tollspot/changelog.gz",
+        lib + "/libtollspot_core.a",
+        lib + "/liblinux_platform.a",
+        "usr/include/tollspot/serial/serial.h",
+        "usr/include/tollspot/trace/trace.h",
+        lib + "/cmake/tollspot/tollspotConfig.cmake",
+    )
 
 
 def run(*command, **kwargs):
@@ -40,13 +48,9 @@ def run(*command, **kwargs):
 class DebPackage(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.work = tempfile.mkdtemp(prefix="tollspot-deb-")
+        cls.work = scratch_folder(cls, "tollspot-deb-")
         run(CPACK, "-G", "DEB", "-B", os.path.join(cls.work, "out"), cwd=BUILD_DIR)
         (cls.deb,) = glob.glob(os.path.join(cls.work, "out", "*.deb"))
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.work)
 
     def scratch_root(self):
         """A directory with an empty dpkg database of its own."""
@@ -65,12 +69,35 @@ class DebPackage(unittest.TestCase):
     def test_holds_the_programs_man_pages_library_and_cmake_package(self):
         listing = run("dpkg-deb", "--contents", self.deb)
         names = {line.split()[-1].lstrip("./") for line in listing.splitlines()}
-        for path in CONTENTS:
+        multiarch = run("dpkg-architecture", "--query", "DEB_HOST_MULTIARCH").strip()
+        for path in contents(multiarch):
             self.assertIn(path, names)
-        fields = run("dpkg-deb", "--field", self.deb, "Package", "Version", "Depends")
+        fields = run("dpkg-deb", "--field", self.deb, "Package", "Version", "Depends", "Maintainer")
         self.assertIn("Package: tollspot\n", fields)
         self.assertIn("Version: 1.0.0\n", fields)
         self.assertIn("libc6", fields)
+        self.assertIn("Maintainer: the TOLLSPOT authors <%s>\n" % CONTACT, fields)
+
+    def test_man_pages_name_the_version_and_pass_mandoc(self):
+        if shutil.which("mandoc") is None:
+            self.skipTest("mandoc is not installed (scripts/install-deps.sh)")
+        root = tempfile.mkdtemp(dir=self.work)
+        run("dpkg-deb", "--extract", self.deb, root)
+        for page in MAN_PAGES:
+            with self.subTest(page=page):
+                with gzip.open(os.path.join(root, page), "rt") as f:
+                    text = f.read()
+                self.assertRegex(text, r'\.TH [A-Z]+ 1 "[0-9-]+" "tollspot 1\.0\.0" ')
+                self.assertEqual(run("mandoc", "-Tlint", input=text), "")
+
+    def test_lintian_finds_no_error_and_no_warning(self):
+        if shutil.which("lintian") is None:
+            self.skipTest("lintian is not installed (scripts/install-deps.sh)")
+        result = subprocess.run(["lintian", "--fail-on", "error,warning", self.deb],
+                                capture_output=True, text=True, timeout=HANG_GUARD * 4)
+        findings = [line for line in result.stdout.splitlines() if line.startswith(("E:", "W:"))]
+        self.assertEqual(findings, [])
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
 
     def test_installs_runs_against_its_modemsim_and_removes_cleanly(self):
         root = self.scratch_root()

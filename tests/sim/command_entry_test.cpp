@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/tollspot.h"
-#include "serial/serial.h"
+#include "serial/driver_state.h"
 #include "support/sim_fixture.h"
 
 namespace {
@@ -25,7 +25,7 @@ TEST_F(CommandEntry, WrongArgumentCountGivesUsageAfterBannerAndTouchesNoPort) {
         std::string out = sim::stdout_text();
         ASSERT_EQ(out.rfind(BANNER_START, 0), 0u) << out;
         size_t banner_end = out.find('\n') + 1;
-        EXPECT_EQ(out.substr(banner_end), usage_text());
+        EXPECT_EQ(out.substr(banner_end), USAGE);
         EXPECT_EQ(first_index(sim::timeline(), EventKind::PortRead, COM2_BASE + 3), -1);
         for (const sim::Event& e : sim::timeline()) {
             EXPECT_NE(e.kind, EventKind::PortWrite) << sim::describe(e);

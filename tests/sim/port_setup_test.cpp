@@ -1,7 +1,7 @@
 // Port selection, rate and format programming, and what opening leaves.
 #include <gtest/gtest.h>
 
-#include "serial/serial.h"
+#include "serial/driver_state.h"
 #include "support/sim_fixture.h"
 
 namespace {
@@ -149,9 +149,9 @@ TEST_F(PortSetup, ControllerLineChosenByBaseAddressAlone) {
     };
     for (const MaskCase& c : cases) {
         sim::Config config;
-        config.uarts = {{0x3F8, 4}, {0x2F8, 3}, {0x2E8, 3}, {0x3E8, 4}};
-        config.bios_com1 = c.com == 1 ? c.base : 0x3F8;
-        config.bios_com2 = c.com == 2 ? c.base : 0x2F8;
+        config.uarts = {board::STANDARD_COM1, board::STANDARD_COM2, {0x2E8, 3}, {0x3E8, 4}};
+        config.bios_com1 = c.com == 1 ? c.base : COM1_BASE;
+        config.bios_com2 = c.com == 2 ? c.base : COM2_BASE;
         config.pic_mask = 0xFF;
         start(config);
         ASSERT_EQ(serial_open(static_cast<int16_t>(c.com), 2400, PARITY_NONE, 8, 1), 0);

@@ -3,15 +3,13 @@
 
 #include <string>
 
-#include "serial/serial.h"
+#include "serial/driver_state.h"
 #include "support/sim_fixture.h"
 
 namespace {
 
 using namespace testing_support;
 using sim::EventKind;
-
-const char REPORT[] = "Buffer overflow in serial!\a\n";
 
 class ReceivePath : public SimTest {
 protected:
@@ -115,8 +113,8 @@ TEST_F(ReceivePath, ByteIntoAFullBufferEmptiesItAndIsReportedOnceByTheMainFlow) 
     EXPECT_EQ(sim::stdout_text(), "") << "the handler never prints";
 
     EXPECT_EQ(serial_getc(), NO_BYTE) << "the buffer reads as empty";
-    EXPECT_EQ(sim::stdout_text(), REPORT);
-    long report = output_index(REPORT);
+    EXPECT_EQ(sim::stdout_text(), OVERFLOW_REPORT);
+    long report = output_index(OVERFLOW_REPORT);
     ASSERT_GE(report, 0);
     EXPECT_TRUE(sim::timeline()[report].interrupts_enabled) << "made by the main flow";
     EXPECT_GT(report, last_index(sim::timeline(), EventKind::PortWrite, 0x20, 0x20))
@@ -125,7 +123,7 @@ TEST_F(ReceivePath, ByteIntoAFullBufferEmptiesItAndIsReportedOnceByTheMainFlow) 
     sim::receive_now("Z");
     EXPECT_EQ(serial_getc(), 'Z') << "reception went on";
     EXPECT_EQ(serial_getc(), NO_BYTE);
-    EXPECT_EQ(sim::stdout_text(), REPORT) << "reported once only";
+    EXPECT_EQ(sim::stdout_text(), OVERFLOW_REPORT) << "reported once only";
 }
 
 TEST_F(ReceivePath, FloodLeavesItsNewestBytesInOrderWithAReportPerBufferful) {
@@ -133,7 +131,7 @@ TEST_F(ReceivePath, FloodLeavesItsNewestBytesInOrderWithAReportPerBufferful) {
     std::string flood = pattern(2 * RX_BUFFER_SIZE + 100);
     sim::receive_now(flood);
     EXPECT_EQ(take_all(), flood.substr(2 * RX_BUFFER_SIZE));
-    EXPECT_EQ(sim::stdout_text(), std::string(REPORT) + REPORT);
+    EXPECT_EQ(sim::stdout_text(), std::string(OVERFLOW_REPORT) + OVERFLOW_REPORT);
     EXPECT_EQ(sim::uart(COM2_BASE).overruns(), 0u);
 }
 
@@ -141,11 +139,11 @@ TEST_F(ReceivePath, PendingReportsAreMadeOneACall) {
     sim::receive_now(pattern(3 * RX_BUFFER_SIZE)); // three overflows, none reported yet
     sim::receive_now("Z");
     EXPECT_EQ(serial_getc(), 'Z');
-    EXPECT_EQ(sim::stdout_text(), REPORT) << "one, then the byte";
+    EXPECT_EQ(sim::stdout_text(), OVERFLOW_REPORT) << "one, then the byte";
     EXPECT_EQ(serial_getc(), NO_BYTE);
-    EXPECT_EQ(sim::stdout_text(), std::string(REPORT) + REPORT);
+    EXPECT_EQ(sim::stdout_text(), std::string(OVERFLOW_REPORT) + OVERFLOW_REPORT);
     serial_close(0);
-    EXPECT_EQ(sim::stdout_text(), std::string(REPORT) + REPORT + REPORT)
+    EXPECT_EQ(sim::stdout_text(), std::string(OVERFLOW_REPORT) + OVERFLOW_REPORT + OVERFLOW_REPORT)
         << "the last one when the port stops";
 }
 
@@ -153,9 +151,9 @@ TEST_F(ReceivePath, OverflowsStillUnreportedAreReportedWhenThePortStops) {
     sim::receive_now(pattern(RX_BUFFER_SIZE - 1));
     sim::receive_now("XY");
     serial_close(0);
-    EXPECT_EQ(sim::stdout_text(), REPORT);
+    EXPECT_EQ(sim::stdout_text(), OVERFLOW_REPORT);
     EXPECT_EQ(serial_getc(), 'Y') << "the byte after the overflow is still there";
-    EXPECT_EQ(sim::stdout_text(), REPORT) << "reported once only";
+    EXPECT_EQ(sim::stdout_text(), OVERFLOW_REPORT) << "reported once only";
 }
 
 TEST_F(ReceivePath, DrainWithoutEchoEmptiesSilently) {

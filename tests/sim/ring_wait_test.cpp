@@ -15,15 +15,6 @@ namespace {
 using namespace testing_support;
 using sim::EventKind;
 
-const char PROMPT[] =
-    "Waiting 7 seconds for RING from modem.  Hit space bar to\n"
-    "hurry up or press any other key to abort next operation.\n";
-const char TIMED_OUT[] = "Nothing detected; exiting with errorlevel 0.\n";
-const char SPACE_BAR[] = "Quitting and exiting with errorlevel 0!\n";
-const char OTHER_KEY[] = "Key pressed; aborting and exiting with errorlevel 2!\n";
-const char RING_SEEN[] = "RING detected from modem; exiting with errorlevel 1!\n";
-const char REPORT[] = "Buffer overflow in serial!\a\n";
-
 class RingWait : public SimTest {
 protected:
     int run() { return sim::run_command({"TOLLSPOT", "2", "19200"}); }
@@ -51,8 +42,8 @@ protected:
     // How many overflow reports `text` holds, and `text` without them.
     static size_t reports_in(std::string& text) {
         size_t count = 0;
-        for (size_t at; (at = text.find(REPORT)) != std::string::npos; ++count) {
-            text.erase(at, sizeof REPORT - 1);
+        for (size_t at; (at = text.find(OVERFLOW_REPORT)) != std::string::npos; ++count) {
+            text.erase(at, sizeof OVERFLOW_REPORT - 1);
         }
         return count;
     }
@@ -64,10 +55,10 @@ protected:
 TEST_F(RingWait, RingFromTheModemEndsWithStatusOneAndDrainsTheRest) {
     sim::receive_at(2.0, "\r\nRING\r\n");
     EXPECT_EQ(run(), 1);
-    EXPECT_EQ(said(), std::string(PROMPT) + RING_SEEN);
+    EXPECT_EQ(said(), std::string(PROMPT) + RING_LINE);
     EXPECT_EQ(serial_getc(), NO_BYTE) << "the CR LF behind RING were drained";
     expect_closed_and_freed();
-    EXPECT_LT(output_index(RING_SEEN), close_begins()) << "the line comes before the close";
+    EXPECT_LT(output_index(RING_LINE), close_begins()) << "the line comes before the close";
     EXPECT_EQ(sim::stderr_text(), "");
 }
 
@@ -77,12 +68,12 @@ TEST_F(RingWait, SilenceTimesOutAfterMoreThanSixAndAtMostSevenSeconds) {
         config.start_offset_us = offset_us;
         start(config);
         EXPECT_EQ(run(), 0);
-        EXPECT_EQ(said(), std::string(PROMPT) + TIMED_OUT);
+        EXPECT_EQ(said(), std::string(PROMPT) + TIMEOUT_LINE);
         double waited = sim::now_us() / 1e6;
         EXPECT_GT(waited, 6.0) << "offset " << offset_us;
         EXPECT_LE(waited, 7.01) << "offset " << offset_us; // + one clock step
         expect_closed_and_freed();
-        EXPECT_LT(output_index(TIMED_OUT), close_begins());
+        EXPECT_LT(output_index(TIMEOUT_LINE), close_begins());
     }
 }
 
@@ -98,7 +89,7 @@ TEST_F(RingWait, CalendarWrapDuringTheWait) {
         int status;
         const char* line;
     };
-    for (const Case& c : {Case{"RING at 2 s", true, 1, RING_SEEN}, Case{"silence", false, 0, TIMED_OUT}}) {
+    for (const Case& c : {Case{"RING at 2 s", true, 1, RING_LINE}, Case{"silence", false, 0, TIMEOUT_LINE}}) {
         SCOPED_TRACE(c.name);
         sim::Config config;
         config.calendar_start = three_seconds_before_the_wrap;
@@ -130,12 +121,12 @@ struct KeyCase {
 
 TEST_F(RingWait, KeysEndTheWaitAfterThePortIsClosed) {
     const KeyCase cases[] = {
-        {{' '}, 0, SPACE_BAR, 0},
-        {{'q'}, 2, OTHER_KEY, 0},
-        {{'\r'}, 2, OTHER_KEY, 0},
-        {{0x1B}, 2, OTHER_KEY, 0},
-        {{0x00, 0x48}, 2, OTHER_KEY, 1}, // up arrow: only its first code is read
-        {{0x00, 0x3B}, 2, OTHER_KEY, 1}, // F1
+        {{' '}, 0, SPACE_LINE, 0},
+        {{'q'}, 2, KEY_LINE, 0},
+        {{'\r'}, 2, KEY_LINE, 0},
+        {{0x1B}, 2, KEY_LINE, 0},
+        {{0x00, 0x48}, 2, KEY_LINE, 1}, // up arrow: only its first code is read
+        {{0x00, 0x3B}, 2, KEY_LINE, 1}, // F1
     };
     for (const KeyCase& c : cases) {
         start(sim::Config{});
@@ -173,14 +164,14 @@ TEST_F(RingWait, BreakFromOutsideAbortsAtTheNextPassWithoutAWord) {
 TEST_F(RingWait, KeyTypedBeforeTheWaitEndsItInTheFirstPass) {
     sim::key_now({'x'});
     EXPECT_EQ(run(), 2);
-    EXPECT_EQ(said(), std::string(PROMPT) + OTHER_KEY);
+    EXPECT_EQ(said(), std::string(PROMPT) + KEY_LINE);
     EXPECT_EQ(sim::calendar_readings().size(), 2u) << "deadline, then one pass";
 }
 
 TEST_F(RingWait, KeyWaitingAtTheDeadlineIsNotRead) {
     sim::key_at(7.0, {'x'});
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(said(), std::string(PROMPT) + TIMED_OUT);
+    EXPECT_EQ(said(), std::string(PROMPT) + TIMEOUT_LINE);
     EXPECT_EQ(sim::keys_waiting(), 1u);
     EXPECT_EQ(first_index(sim::timeline(), EventKind::KeyRead), -1);
 }
@@ -191,7 +182,7 @@ TEST_F(RingWait, KeyWinsOverARingAlreadyInTheBuffer) {
     sim::receive_now("RING");
     sim::key_now({'x'});
     EXPECT_EQ(run(), 2);
-    EXPECT_EQ(said(), std::string(PROMPT) + OTHER_KEY);
+    EXPECT_EQ(said(), std::string(PROMPT) + KEY_LINE);
 }
 
 TEST_F(RingWait, RingBeforeTheFirstPassIsStillFound) {
@@ -205,7 +196,7 @@ TEST_F(RingWait, RingBeforeTheFirstPassIsStillFound) {
     });
     EXPECT_EQ(run(), 1);
     sim::on_port_write(nullptr);
-    EXPECT_EQ(said(), std::string(PROMPT) + RING_SEEN);
+    EXPECT_EQ(said(), std::string(PROMPT) + RING_LINE);
 }
 
 TEST_F(RingWait, WhatCountsAsRing) {
@@ -232,7 +223,7 @@ TEST_F(RingWait, WithoutMemoryForTheTraceOnlyKeyOrTimeOutEndIt) {
     sim::heap_fail_after(0);
     sim::receive_at(1.0, "\r\nRING\r\n");
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(said(), std::string(PROMPT) + TIMED_OUT);
+    EXPECT_EQ(said(), std::string(PROMPT) + TIMEOUT_LINE);
     expect_closed_and_freed();
 }
 
@@ -242,7 +233,7 @@ TEST_F(RingWait, ByteTakenPerPassNeverOverrunsAtLineSpeed) {
     sim::receive_at(0.5, burst, COM2_BASE, 100); // bytes far faster than the passes
     EXPECT_EQ(run(), 1);
     EXPECT_EQ(sim::uart(COM2_BASE).overruns(), 0u);
-    EXPECT_EQ(said(), std::string(PROMPT) + RING_SEEN);
+    EXPECT_EQ(said(), std::string(PROMPT) + RING_LINE);
 }
 
 // A modem spewing noise, or a line at the wrong rate: bytes arrive far
@@ -262,9 +253,9 @@ TEST_F(RingWait, FloodEndsByTimeOutAtTheDeadlineWithAReportPerBufferful) {
 
     std::string text = said();
     size_t reports = reports_in(text);
-    EXPECT_EQ(text, std::string(PROMPT) + TIMED_OUT);
-    std::string tail = said().substr(said().find(TIMED_OUT) + sizeof TIMED_OUT - 1);
-    EXPECT_LE(tail.size(), sizeof REPORT - 1) << "at most one report made at the close";
+    EXPECT_EQ(text, std::string(PROMPT) + TIMEOUT_LINE);
+    std::string tail = said().substr(said().find(TIMEOUT_LINE) + sizeof TIMEOUT_LINE - 1);
+    EXPECT_LE(tail.size(), sizeof OVERFLOW_REPORT - 1) << "at most one report made at the close";
 
     // Each report stands for 16384 bytes that arrived beyond those taken.
     int64_t arrived = sim::now_us() / spacing_us + 1;
@@ -286,7 +277,7 @@ TEST_F(RingWait, RingRightAfterAFloodIsFound) {
     EXPECT_EQ(run(), 1);
     std::string text = said();
     EXPECT_GE(reports_in(text), 1u) << "the flood did fill the buffer";
-    EXPECT_EQ(text, std::string(PROMPT) + RING_SEEN);
+    EXPECT_EQ(text, std::string(PROMPT) + RING_LINE);
     EXPECT_LT(sim::now_us(), 7000000);
     expect_closed_and_freed();
 }

@@ -2,37 +2,20 @@
 // Linux build): append-only, created when missing, never truncated.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
+#include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/services.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using testing_support::file_bytes;
 
 class HostFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const char* tmp = std::getenv("TOLLSPOT_TEST_TMP");
-        dir_ = fs::path(tmp ? tmp : ::testing::TempDir()) / "host_files";
-        fs::create_directories(dir_);
-        path_ = (dir_ / (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                         ".log"))
-                    .string();
-        fs::remove(path_);
-    }
-    void TearDown() override { fs::remove(path_); }
-
-    std::string contents() const {
-        std::ifstream in(path_, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string contents() const { return file_bytes(path_); }
 
     static void append(const std::string& path, const std::string& text) {
         int16_t f = platform_file_open_append(path.c_str());
@@ -42,8 +25,8 @@ protected:
         platform_file_close(f);
     }
 
-    fs::path dir_;
-    std::string path_;
+    testing_support::ScratchDir dir_;
+    std::string path_ = dir_.file("host_files.log");
 };
 
 TEST_F(HostFiles, CreatedWhenMissingAndOnlyEverAppendedTo) {
@@ -67,8 +50,8 @@ TEST_F(HostFiles, WritesGoToTheEndEvenAfterSomeoneElseWrote) {
 }
 
 TEST_F(HostFiles, FailuresAreQuiet) {
-    EXPECT_EQ(platform_file_open_append((dir_ / "no-such-dir" / "x.log").string().c_str()), -1);
-    EXPECT_EQ(platform_file_open_append(dir_.string().c_str()), -1) << "a directory";
+    EXPECT_EQ(platform_file_open_append(dir_.file("no-such-dir/x.log").c_str()), -1);
+    EXPECT_EQ(platform_file_open_append(dir_.path().c_str()), -1) << "a directory";
     // Handles that were never opened here are ignored, the console's too.
     for (int16_t bad : {int16_t{-1}, int16_t{1}, int16_t{2}, int16_t{999}}) {
         platform_file_seek_end(bad);

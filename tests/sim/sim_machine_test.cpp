@@ -15,8 +15,8 @@ namespace {
 
 using sim::EventKind;
 
-constexpr uint16_t COM2 = 0x2F8;
-constexpr uint16_t COM1 = 0x3F8;
+constexpr uint16_t COM2 = board::STANDARD_COM2.base;
+constexpr uint16_t COM1 = board::STANDARD_COM1.base;
 
 // A handler in the driver's style, its behaviour set by each test.
 struct Handler {

@@ -13,7 +13,7 @@ namespace {
 
 using sim::EventKind;
 
-constexpr uint16_t COM2 = 0x2F8;
+constexpr uint16_t COM2 = board::STANDARD_COM2.base;
 
 class SimServices : public ::testing::Test {
 protected:

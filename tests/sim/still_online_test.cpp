@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "serial/serial.h"
+#include "serial/driver_state.h"
 #include "support/sim_fixture.h"
 
 namespace {

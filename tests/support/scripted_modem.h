@@ -8,11 +8,13 @@
 #include <memory>
 #include <string>
 
+#include "serial/hardware/board/standard_pc.h"
+
 namespace testing_support {
 
 class ScriptedModem {
 public:
-    explicit ScriptedModem(uint16_t base = 0x2F8);
+    explicit ScriptedModem(uint16_t base = board::STANDARD_COM2.base);
 
     // When `command` (with its CR) has been heard, `reply` starts to
     // arrive `after_seconds` later. Commands without an answer get none.

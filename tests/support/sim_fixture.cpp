@@ -2,9 +2,6 @@
 
 namespace testing_support {
 
-const char BANNER_START[] = "TOLLSPOT -- ";
-const char OPEN_FAILED[] = "?Couldn't initialize serial port; exiting with errorlevel 9!\n";
-
 static std::vector<sim::Event> port_events(sim::EventKind kind, uint16_t port) {
     std::vector<sim::Event> found;
     for (const sim::Event& e : sim::timeline()) {
@@ -74,17 +71,6 @@ std::vector<uint8_t> values_written(uint16_t port) {
         values.push_back(e.value);
     }
     return values;
-}
-
-std::string usage_text() {
-    return "?Illegal number of arguments.\a\n"
-           "\nSpecify com port, then baud rate on the command line, eg:\n\n"
-           "  TOLLSPOT 2 19200\n\n"
-           "Error levels returned:  0 -- No RING; no keyboard abort (SUCCESS)\n"
-           "                        1 -- RING was detected from modem\n"
-           "                        2 -- Key pressed to abort callout\n"
-           "                        9 -- Parameter or program's error\n"
-           "\nExiting with errorlevel 9....\n";
 }
 
 } // namespace testing_support

@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "sim/sim_pc.h"
+#include "support/command_texts.h"
 #include "support/program_state.h"
 
 namespace testing_support {
 
-constexpr uint16_t COM1_BASE = 0x3F8;
-constexpr uint16_t COM2_BASE = 0x2F8;
+constexpr uint16_t COM1_BASE = board::STANDARD_COM1.base;
+constexpr uint16_t COM2_BASE = board::STANDARD_COM2.base;
 
 class SimTest : public ::testing::Test {
 protected:
@@ -40,9 +41,5 @@ long last_index(const std::vector<sim::Event>& events, sim::EventKind kind, uint
 long output_index(const std::string& text);
 // The values the program wrote to a port, in order.
 std::vector<uint8_t> values_written(uint16_t port);
-
-std::string usage_text();
-extern const char BANNER_START[];
-extern const char OPEN_FAILED[];
 
 } // namespace testing_support

@@ -30,7 +30,8 @@ std::string upper_without_blanks(const std::string& raw) {
 } // namespace
 
 Modem::Modem(const Options& options, Link& link)
-    : options_(options), link_(link), settings_(options.echo), dial_results_(options.dial_results) {}
+    : options_(options), link_(link), limits_{options.fax ? std::vector<int>{0, 1} : std::vector<int>{0}},
+      settings_(0, options.echo), dial_results_(options.dial_results) {}
 
 bool Modem::ringing_allowed() const {
     if (!options_.ring || !up_ || call_taken_) {
@@ -95,7 +96,7 @@ void Modem::dtr_dropped(double now) {
     if (!call_up_ && state_ != State::Connecting) {
         return;
     }
-    switch (settings_.dtr_mode) {
+    switch (settings_.dtr_mode()) {
     case 0:
         log_event("DTR dropped: ignored (&D0)");
         break;
@@ -107,8 +108,8 @@ void Modem::dtr_dropped(double now) {
         break;
     default:
         end_call("DTR dropped");
-        if (settings_.dtr_mode == 3) {
-            settings_ = ModemSettings(options_.echo);
+        if (settings_.dtr_mode() == 3) {
+            settings_ = ModemSettings(0, options_.echo);
         }
         break;
     }
@@ -120,16 +121,20 @@ void Modem::result(Result r, const std::string& what) {
     send(result_bytes(r, options_.connect_rate, settings_));
 }
 
-void Modem::info(const std::string& text) {
+void Modem::info(const std::vector<std::string>& lines) {
     std::string crlf{settings_.end_of_line(), settings_.line_feed()};
-    send(settings_.verbose ? crlf + text + crlf : text + crlf);
+    std::string text;
+    for (const std::string& line : lines) {
+        text += (text.empty() ? "" : crlf) + line;
+    }
+    send(settings_.verbose() ? crlf + text + crlf : text + crlf);
 }
 
 void Modem::send_ring(double now) {
     ++rings_in_spell_;
     ++rings_total_;
     incoming_call_ = true;
-    settings_.s[1] = static_cast<uint8_t>(std::min(rings_in_spell_, 255));
+    settings_.set_s(SRegister::RingCount, static_cast<uint8_t>(std::min(rings_in_spell_, 255)));
     send(result_bytes(Result::Ring, 0, settings_));
     int auto_answer = settings_.auto_answer_rings();
     if (auto_answer > 0 && rings_in_spell_ >= auto_answer && state_ == State::Command && !call_up_) {
@@ -223,7 +228,7 @@ void Modem::send(const std::string& bytes) {
 }
 
 void Modem::command_byte(char c, double now) {
-    if (settings_.echo) {
+    if (settings_.echo()) {
         echo_ += c;
     }
     if (c == settings_.end_of_line()) {
@@ -252,21 +257,14 @@ void Modem::execute(const std::string& raw, double now) {
     last_command_ = raw;
     std::string what = "command " + printable(raw);
     std::vector<AtCommand> commands;
-    if (!parse_at_commands(line.substr(2), commands)) {
+    if (!parse_at_commands(line.substr(2), limits_, commands)) {
         result(Result::Error, what);
         return;
     }
     for (const AtCommand& c : commands) {
-        if (c.ampersand) {
-            if (c.name == 'F') {
-                settings_ = ModemSettings(options_.echo);
-            } else if (c.name == 'D') {
-                settings_.dtr_mode = std::max(c.number, 0);
-            }
-            continue; // &C &K &S &W: nothing to simulate
-        }
-        switch (c.name) {
-        case 'A':
+        if (auto choice = ModemSettings::choice_named(c.name)) {
+            settings_.set_choice(*choice, c.number);
+        } else if (c.name == "A") {
             log_event(what + " -> answering");
             if (incoming_call_) {
                 incoming_call_ = false;
@@ -276,7 +274,7 @@ void Modem::execute(const std::string& raw, double now) {
                 start_connecting(Result::NoCarrier, false, now); // no caller: no carrier comes
             }
             return;
-        case 'D': {
+        } else if (c.name == "D") {
             if (call_up_) {
                 result(Result::Error, what);
                 return;
@@ -286,8 +284,7 @@ void Modem::execute(const std::string& raw, double now) {
             log_event(what + " -> dialing " + printable(c.dial));
             start_connecting(outcome, true, now);
             return;
-        }
-        case 'O':
+        } else if (c.name == "O") {
             if (!call_up_) {
                 result(Result::NoCarrier, what);
             } else {
@@ -295,10 +292,7 @@ void Modem::execute(const std::string& raw, double now) {
                 go_online(now);
             }
             return;
-        case 'E':
-            settings_.echo = c.number == 1;
-            break;
-        case 'H':
+        } else if (c.name == "H") {
             off_hook_ = c.number == 1;
             if (call_up_) {
                 end_call("ATH");
@@ -308,38 +302,75 @@ void Modem::execute(const std::string& raw, double now) {
                 call_taken_ = true;
                 log_event("ATH: the caller is hung up on");
             }
-            break;
-        case 'I':
-            info("modemsim " MODEMSIM_VERSION);
-            break;
-        case 'Q':
-            settings_.quiet = c.number == 1;
-            break;
-        case 'V':
-            settings_.verbose = c.number == 1;
-            break;
-        case 'S':
-            if (c.s_op == AtCommand::SSet) {
-                settings_.s[static_cast<size_t>(c.number)] = static_cast<uint8_t>(c.value);
-            } else if (c.s_op == AtCommand::SQuery) {
+        } else if (c.name == "S") {
+            if (c.op == AtCommand::Set) {
+                settings_.set_s_number(c.number, static_cast<uint8_t>(c.value));
+            } else if (c.op == AtCommand::Query) {
                 char value[8];
-                std::snprintf(value, sizeof value, "%03d", settings_.s[static_cast<size_t>(c.number)]);
-                info(value);
+                std::snprintf(value, sizeof value, "%03d", settings_.s_number(c.number));
+                info({value});
             }
-            break;
-        case 'Z':
+        } else if (c.name == "Z") {
             if (call_up_) {
                 end_call("ATZ");
             }
             off_hook_ = false;
-            settings_ = ModemSettings(options_.echo);
-            break;
-        default:
-            break; // B L M X: accepted, nothing to simulate
+            settings_ = ModemSettings(0, options_.echo);
+        } else if (c.name == "&F") {
+            settings_ = ModemSettings(c.number, options_.echo);
+        } else if (c.name == "T" || c.name == "P") {
+            settings_.tone_dial = c.name == "T";
+        } else if (c.name == "&V") {
+            info({"ACTIVE PROFILE:", settings_.profile_line(), settings_.s_register_line()});
+        } else if (c.name == "+FCLASS") {
+            if (c.op == AtCommand::Set) {
+                settings_.service_class = c.value;
+            } else {
+                info({c.op == AtCommand::Query ? std::to_string(settings_.service_class) : class_list()});
+            }
+        } else if (c.name == "&W") {
+            // Accepted; nothing is stored: Z puts back the start-up settings.
+        } else if (c.op != AtCommand::Test) {
+            identify(c.name, c.number); // I, +GMI, +GMM, +GMR, +GCAP
         }
     }
     result(Result::Ok, what);
     update_ringing(now);
+}
+
+std::string Modem::class_list() const {
+    std::string list;
+    for (int c : limits_.classes) {
+        list += (list.empty() ? "" : ",") + std::to_string(c);
+    }
+    return list;
+}
+
+void Modem::identify(const std::string& name, int number) {
+    const std::string version = MODEMSIM_VERSION;
+    const struct {
+        const char* name;
+        int number;
+        std::string text; // empty: OK alone
+    } IDENTITY[] = {
+        {"I", 0, "modemsim " + version},   // product and version
+        {"I", 1, "000"},                   // ROM checksum: there is no ROM
+        {"I", 2, ""},                      // ROM test: OK
+        {"I", 3, version},                 // firmware revision
+        {"I", 4, "TOLLSPOT"},              // maker
+        {"I", 5, "modemsim"},              // model
+        {"I", 6, class_list()},            // service classes
+        {"I", 7, std::to_string(options_.connect_rate)}, // the rate it connects at
+        {"+GMI", 0, "TOLLSPOT"},
+        {"+GMM", 0, "modemsim"},
+        {"+GMR", 0, version},
+        {"+GCAP", 0, "+GCAP: +FCLASS"},
+    };
+    for (const auto& id : IDENTITY) {
+        if (name == id.name && number == id.number && !id.text.empty()) {
+            info({id.text});
+        }
+    }
 }
 
 void Modem::run_script(double now) {
@@ -371,9 +402,15 @@ void Modem::run_script(double now) {
         case Step::Send:
             send(step.bytes);
             break;
-        case Step::Ring:
+        case Step::Ring: {
+            bool first = !incoming_call_;
             send_ring(now);
+            // A scripted call has no cadence: its caller ID follows its first RING.
+            if (options_.caller_id && first && incoming_call_) {
+                send_caller_id();
+            }
             break;
+        }
         case Step::Cts:
         case Step::Dsr:
             (step.kind == Step::Cts ? cts_ : dsr_) = step.on;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "at_command.h"
 #include "escape_guard.h"
 #include "link.h"
 #include "modem_settings.h"
@@ -50,7 +51,9 @@ private:
     void execute(const std::string& line, double now);
     void send(const std::string& bytes);
     void result(Result r, const std::string& what);
-    void info(const std::string& text);
+    void info(const std::vector<std::string>& lines);
+    void identify(const std::string& name, int number);
+    std::string class_list() const;
     void start_connecting(Result outcome, bool dialing, double now);
     void go_online(double now);
     void end_call(const std::string& why);
@@ -60,6 +63,7 @@ private:
 
     const Options& options_;
     Link& link_;
+    AtLimits limits_;
     ModemSettings settings_;
     bool up_ = false;
     bool dtr_ = false;

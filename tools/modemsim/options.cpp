@@ -24,7 +24,9 @@ const char* usage_text() {
            "  --remote-echo      in data mode the far end sends back what it gets\n"
            "  --script FILE      run a script (see modemsim(1))\n"
            "  --send TEXT        send TEXT once the line is up (\\r \\n \\xNN escapes)\n"
-           "  --echo             echo commands from the start (as after ATE1)\n"
+           "  --no-echo          start with command echo off (as after ATE0)\n"
+           "  --echo             start with command echo on (the default)\n"
+           "  --fax              offer fax class 1 (+FCLASS=?: 0,1)\n"
            "  --log FILE         log events to FILE instead of stderr\n"
            "  --exit-after S     exit after S seconds\n"
            "  --version          print the version and exit\n";
@@ -168,8 +170,11 @@ Parsed parse_options(int argc, char** argv, Options& o, std::string& error) {
                 step.bytes = unescape(value);
                 o.script.push_back(step);
             }
-        } else if (name == "--echo") {
-            flag(o.echo);
+        } else if (name == "--echo" || name == "--no-echo") {
+            flag(unused);
+            o.echo = name == "--echo";
+        } else if (name == "--fax") {
+            flag(o.fax);
         } else if (name == "--log") {
             if (need_value()) o.log_path = value;
         } else if (name == "--exit-after") {

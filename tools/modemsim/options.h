@@ -29,7 +29,8 @@ struct Options {
     bool remote_echo = false;   // the far end sends back what it gets
 
     std::vector<Step> script;   // --script FILE and --send TEXT, in order
-    bool echo = false;          // start with command echo on (as after ATE1)
+    bool echo = true;           // start with command echo on (E1), as Hayes modems do
+    bool fax = false;           // offer fax class 1 beside data (+FCLASS=1)
     std::string log_path;       // empty: stderr
     double exit_after = 0.0;    // 0: run until a signal (or the peer closes)
 };

@@ -60,11 +60,11 @@ std::string result_words(Result result, long rate) {
 }
 
 std::string result_bytes(Result result, long rate, const ModemSettings& settings) {
-    if (settings.quiet) {
+    if (settings.quiet()) {
         return {};
     }
     std::string cr(1, settings.end_of_line());
-    if (!settings.verbose) {
+    if (!settings.verbose()) {
         int code = result == Result::Connect ? connect_code(rate) : name_of(result).code;
         return std::to_string(code) + cr;
     }

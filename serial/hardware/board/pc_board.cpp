@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "serial/hardware/registers.h"
+
 namespace board {
 
 namespace {
@@ -34,7 +36,7 @@ PcBoard::PcBoard(const std::vector<UartSlot>& uarts, uint8_t pic_mask, uint16_t 
 
 PcBoard::Slot* PcBoard::slot_at(uint16_t port) {
     for (Slot& s : slots_) {
-        if (port >= s.where.base && port < s.where.base + 8) {
+        if (port >= s.where.base && port < s.where.base + UART_REGISTER_COUNT) {
             return &s;
         }
     }
@@ -100,7 +102,7 @@ void PcBoard::set_vector(uint8_t number, hw_vector handler) {
 
 void PcBoard::take_interrupt(int irq) {
     pic_.acknowledge(irq);
-    uint8_t number = static_cast<uint8_t>(8 + irq);
+    uint8_t number = static_cast<uint8_t>(VECTOR_IRQ0 + irq);
     hw_vector handler = vectors_.get(number);
     watcher_->interrupt_taken(number, handler);
 
