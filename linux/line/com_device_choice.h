@@ -4,16 +4,13 @@
 
 #include <string>
 
+#include "serial/hardware/hosted/line.h"
+
 namespace tty_line {
 
-struct ComDevice {
-    std::string path;    // empty: no device, see `why_none`
-    std::string why_none;
-};
-
 // The device of COM1 or COM2 as the client, the environment or the
-// default names it.
-ComDevice com_device(int com);
+// default names it, as a path.
+hosted::DeviceChoice com_device(int com);
 
 // "ttyS1" -> "/dev/ttyS1"; "/dev/ttyS1", "./pty" and "../pty" as they are.
 std::string device_path(const std::string& name);
