@@ -60,3 +60,7 @@ endforeach()
 tollspot_gzip(${PROJECT_BINARY_DIR}/package/changelog)
 install(FILES ${PROJECT_BINARY_DIR}/package/changelog.gz ${PROJECT_BINARY_DIR}/package/copyright
   DESTINATION ${TOLLSPOT_DOC_DIR})
+
+# Lintian's word on what the package does on purpose.
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/deb/lintian-overrides
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME tollspot)

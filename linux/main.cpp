@@ -1,6 +1,7 @@
 // The tollspot command on Linux.
 #include <errno.h>
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -57,5 +58,8 @@ int main(int argc, char** argv) {
         signals::say_interrupted(number);
         status = STATUS_KEY_ABORT;
     }
-    return status;
+    // Everything is given back by now and nothing waits in a buffer (the
+    // console writes with write(2)): the runtimes' exit has nothing left
+    // to do.
+    _exit(status);
 }

@@ -85,6 +85,8 @@ class WaysOut(LockDirTest):
 
 
 CLOCK_SHIM = os.environ.get("CLOCK_SHIM", "build/host/tests/linux/libclock_shim.so")
+# The command linked dynamically, so that the shim reaches it.
+TOLLSPOT_DYNAMIC = os.environ.get("TOLLSPOT_DYNAMIC_BIN", "build/host/tests/linux/tollspot_dynamic")
 
 
 class WallClockSteps(LockDirTest):
@@ -111,7 +113,7 @@ class WallClockSteps(LockDirTest):
                        "ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0"}
                 started = time.monotonic()
                 run = Tollspot(["2", "19200"], com2=os.ttyname(slave), lock_dir=self.lock_dir,
-                               terminal=False, new_session=True, extra_env=env)
+                               terminal=False, new_session=True, extra_env=env, program=TOLLSPOT_DYNAMIC)
                 self.addCleanup(run.close)
                 run.wait_for_prompt()
                 self.assertTrue(os.path.exists(step_file + ".loaded"), "runs under the clock shim")
