@@ -124,11 +124,9 @@ void on_signal_in_library(int number) {
     _exit(STATUS_KEY_ABORT);
 }
 
-// Gives everything back, then ends by the signal's default action, so
-// that the shell and a core file still tell what happened.
-void on_fault(int number) {
-    tty_board::hang_up();
-    exit_path::run();
+// From a handler: the signal's default action, now (stop, or end the
+// process). Async-signal-safe.
+void take_default_action(int number) {
     struct sigaction default_action{};
     default_action.sa_handler = SIG_DFL;
     sigemptyset(&default_action.sa_mask);
@@ -138,6 +136,14 @@ void on_fault(int number) {
     sigaddset(&only, number);
     sigprocmask(SIG_UNBLOCK, &only, nullptr);
     raise(number);
+}
+
+// Gives everything back, then ends by the signal's default action, so
+// that the shell and a core file still tell what happened.
+void on_fault(int number) {
+    tty_board::hang_up();
+    exit_path::run();
+    take_default_action(number);
 }
 
 void on_stop(int);
@@ -155,15 +161,7 @@ void handle_stop_signal() {
 void on_stop(int) {
     int saved_errno = errno;
     keyboard::suspend();
-    struct sigaction default_action{};
-    default_action.sa_handler = SIG_DFL;
-    sigemptyset(&default_action.sa_mask);
-    sigaction(SIGTSTP, &default_action, nullptr);
-    sigset_t stop_only;
-    sigemptyset(&stop_only);
-    sigaddset(&stop_only, SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &stop_only, nullptr);
-    raise(SIGTSTP); // stopped here until SIGCONT
+    take_default_action(SIGTSTP); // stopped here until SIGCONT
     handle_stop_signal();
     keyboard::resume();
     errno = saved_errno;
