@@ -64,8 +64,8 @@ void give_back() {
 // Non-canonical, no echo, as the terminal is now otherwise: when we are
 // in its foreground and it is not ours already. Async-signal-safe.
 void take() {
-    if (term.fd < 0 || term.raw || term.ended) {
-        return;
+    if (term.fd < 0 || term.raw || term.ended || !in_foreground()) {
+        return; // a background job looks once a pass, and only looks
     }
     // No Ctrl-Z between the look at the foreground and the change: the
     // settings would be changed for a stopped job.
