@@ -13,6 +13,7 @@
 # which tells DOS to carry on with the call it was making.
 dos_break_handler:
         movb    $1, %cs:dos_break_pending
+        movb    $0, %cs:dos_console_quiet
         iretw
 
 # int 24h: answer "fail" (AL = 3), so the DOS call reports an error to
@@ -23,7 +24,10 @@ dos_critical_error_handler:
 
         .section .data.dos_break_pending, "aw", @progbits
         .globl  dos_break_pending
+        .globl  dos_console_quiet
 dos_break_pending:
+        .byte   0
+dos_console_quiet:
         .byte   0
 
         .section .note.GNU-stack, "", @progbits

@@ -3,8 +3,10 @@
 
 Fails (and deletes the .COM, so that the next build tries again) when the
 code holds an instruction that a 386 with a 387, as DOSBox 0.74 emulates
-it, does not have, or when image, BSS, the least heap and the stack do not
-fit the program's 64 KB segment.
+it, does not have, when the receive handler uses what its interrupt entry
+(isr_entry.S) does not set up for it (a string instruction, ES, FS or GS),
+or when image, BSS, the least heap and the stack do not fit the program's
+64 KB segment.
 
 usage: check_image.py ELF COM NM OBJDUMP
 """
@@ -24,6 +26,8 @@ VECTOR_REGISTER = re.compile(r"%[xy]?mm\d|%[xy]mm")
 PREFIXES = {"data16", "data32", "addr16", "addr32", "rep", "repz", "repnz", "repe", "repne",
             "lock", "cs", "ds", "es", "fs", "gs", "ss"}
 SEGMENT_END = 0x10000
+RECEIVE_HANDLER = "_Z10serial_isrv"
+STRING_INSTRUCTION = re.compile(r"^(rep\w*\s+)?(movs|stos|lods|scas|cmps|ins|outs)[bwl]?\b")
 
 
 def symbols(nm, elf):
@@ -57,6 +61,22 @@ def bad_instructions(objdump, com, code_end):
     return found
 
 
+def handler_needs(objdump, elf):
+    """What the receive handler's code uses that its entry does not give it."""
+    out = subprocess.run([objdump, "-d", "-Mi8086", "--no-show-raw-insn",
+                          f"--disassemble={RECEIVE_HANDLER}", elf],
+                         check=True, capture_output=True, text=True).stdout
+    found = []
+    for line in out.splitlines():
+        fields = line.split("\t")
+        if len(fields) < 2 or not fields[0].strip().endswith(":"):
+            continue
+        text = fields[1].strip()
+        if STRING_INSTRUCTION.match(text) or re.search(r"%[efg]s\b", text):
+            found.append(f"{fields[0].strip()} {text}")
+    return found
+
+
 def main():
     elf, com, nm, objdump = sys.argv[1:5]
     name = os.path.basename(com)
@@ -65,6 +85,11 @@ def main():
     found = bad_instructions(objdump, com, table["__text_end"])
     if found:
         problems.append(f"{name}: instructions a 386 does not have:\n  " + "\n  ".join(found))
+    if RECEIVE_HANDLER in table:
+        found = handler_needs(objdump, elf)
+        if found:
+            problems.append(f"{name}: the receive handler needs what its entry does not set up "
+                            "(see dos/isr_entry.S):\n  " + "\n  ".join(found))
     image = os.path.getsize(com)
     if image != table["__image_end"] - 0x100:
         problems.append(f"{name}: image is {image} bytes, the link says "

@@ -38,15 +38,14 @@ void platform_write(int16_t handle, const char* data, uint16_t length) {
 
 // DOS's key test (int 21h AH=0Bh) costs a delay loop in DOSBox, and the
 // ring wait makes one a pass. While standard input is the console, DOS has
-// nothing to report unless the BIOS keyboard buffer holds a code or its
-// console driver holds the second code of a key read before: so once DOS
-// has said "nothing" and no key has been read since, an empty BIOS buffer
-// answers for it. Anything in the buffer (Ctrl-C and Ctrl-Break included)
-// still goes to DOS.
+// nothing to report unless the keyboard BIOS has a key (its console
+// driver asks int 16h, where a resident program's hook may answer) or the
+// driver holds the second code of a key read before: so once DOS has said
+// "nothing" and no key has been read since, int 16h answers for it. A key
+// it reports, Ctrl-Break's 0000 word included, still goes to DOS.
 namespace {
 
-
-enum : uint8_t { NOT_ASKED, INPUT_ELSEWHERE, CONSOLE, CONSOLE_EMPTY };
+enum : uint8_t { NOT_ASKED, INPUT_ELSEWHERE, CONSOLE };
 uint8_t key_source = NOT_ASKED;
 
 bool standard_input_is_console() {
@@ -56,36 +55,68 @@ bool standard_input_is_console() {
     return (dx & 0x81) == 0x81;
 }
 
-bool bios_keyboard_empty() {
-    uint32_t head_and_tail = far_peek32_atomic(BIOS_SEGMENT, BIOS_KEYBOARD_HEAD);
-    return (head_and_tail & 0xFFFF) == (head_and_tail >> 16);
+// The int 16h keystroke check: AH=11h where the BIOS has an enhanced
+// keyboard (AH=01h drops its extra keys), AH=01h where it has not and may
+// not know AH=11h. Chosen when DOS first says no key, as DOS's own console
+// driver chooses. ZF clear when a key waits, its word in AX.
+uint16_t key_check = 0x0100;
+
+void choose_key_check() {
+    if (far_peek8(BIOS_SEGMENT, BIOS_KEYBOARD_FLAGS_3) & 0x10) {
+        key_check = 0x1100;
+    }
 }
 
-} // namespace
+inline bool bios_key_waiting(uint16_t& word) {
+    bool waiting;
+    asm volatile("int $0x16" : "=@ccnz"(waiting), "=a"(word) : "a"(key_check) : "memory");
+    return waiting;
+}
 
-int16_t platform_key_waiting() {
-    if (dos_break_pending) {
-        return 1;
-    }
-    if (key_source == CONSOLE_EMPTY && bios_keyboard_empty()) {
-        return 0;
-    }
+// DOS's answer, and what to make of int 16h's when the two differ.
+__attribute__((noinline)) int16_t ask_dos() {
+    uint16_t word = 0;
+    bool bios_waiting = dos_console_quiet && bios_key_waiting(word);
+    dos_console_quiet = 0;
     if (key_source == NOT_ASKED) {
         key_source = standard_input_is_console() ? CONSOLE : INPUT_ELSEWHERE;
+        choose_key_check();
     }
     uint8_t waiting = static_cast<uint8_t>(dos_call(0x0B00).ax);
-    if (key_source == CONSOLE && waiting == 0) {
-        key_source = CONSOLE_EMPTY;
+    if (bios_waiting && waiting == 0 && !dos_break_pending) {
+        if (word == 0) {
+            // Ctrl-Break's word, which DOS took out of the buffer without
+            // a break of its own (DOSBox's does): the break is ours to take.
+            dos_break_pending = 1;
+        } else {
+            // A key from a resident program's int 16h hook, which DOS's
+            // status call did not ask (DOSBox's looks at the buffer): its
+            // key read will get it through int 16h.
+            return 1;
+        }
+    }
+    if (key_source == CONSOLE && waiting == 0 && !dos_break_pending) {
+        dos_console_quiet = 1;
     }
     // A break found by this very call swallowed its key and came back to
     // us as the pending flag.
     return waiting != 0 || dos_break_pending;
 }
 
-uint8_t platform_key_read() {
-    if (key_source == CONSOLE_EMPTY) {
-        key_source = CONSOLE; // the driver may now hold a second code
+} // namespace
+
+// Asked on every pass of the ring wait: the common answer, no key, costs
+// one int 16h.
+int16_t platform_key_waiting() {
+    uint16_t word;
+    if (dos_console_quiet && !bios_key_waiting(word)) {
+        return 0;
     }
+    return ask_dos();
+}
+
+uint8_t platform_key_read() {
+    dos_console_quiet = 0; // the driver may now hold a second code
     if (dos_break_pending) {
         dos_break_pending = 0;
         return 0x03;

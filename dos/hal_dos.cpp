@@ -8,6 +8,7 @@ extern "C" {
 // The interrupt entry stub (isr_entry.S) and the routine it calls.
 void dos_isr_entry();
 extern isr_routine dos_isr_routine;
+extern uint16_t dos_isr_stack_segment;
 }
 
 uint8_t port_in(uint16_t port) {
@@ -53,6 +54,7 @@ void set_vector(uint8_t vector, hw_vector handler) {
 // ever one (serial_isr), on both vectors.
 hw_vector vector_of(isr_routine routine) {
     dos_isr_routine = routine;
+    dos_isr_stack_segment = our_segment();
     uint16_t entry = near_offset(reinterpret_cast<const void*>(dos_isr_entry));
     return (static_cast<uint32_t>(our_segment()) << 16) | entry;
 }

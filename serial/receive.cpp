@@ -9,15 +9,18 @@ static const char BELL[] = "\a";
 
 // Runs with processor interrupts off. Touches only the buffer, its write
 // index, the overflow count, the UART's identification and receive
-// registers and the controller's end of interrupt.
+// registers and the controller's end of interrupt. It runs for every byte
+// at up to 11520 a second, so it reads the port's base once and goes to
+// the registers directly (with no port selected it reads none).
 void serial_isr() {
     // The processor turned interrupts off on the way in; off again, so the
     // handler stays sound when called as a plain function (the receive
     // benchmark does).
     interrupts_off();
-    if ((uart_read(UART_IIR) & IIR_ID_MASK) == IIR_RX_DATA) {
+    uint16_t base = port_base;
+    if (base != 0 && (port_in(static_cast<uint16_t>(base + UART_IIR)) & IIR_ID_MASK) == IIR_RX_DATA) {
         // Always read the byte: that is what clears the UART's interrupt.
-        uint8_t byte = uart_read(UART_DATA);
+        uint8_t byte = port_in(static_cast<uint16_t>(base + UART_DATA));
         uint16_t head = rx_head; // ours alone: read it once
         uint16_t next = static_cast<uint16_t>((head + 1u) & RX_INDEX_MASK);
         if (next == rx_tail) {

@@ -16,7 +16,9 @@ struct TraceNode {
     // it stands at the front of the list). Its block holds, behind the
     // node, one entry of the character index per character of the text.
     // The matcher counts on `hit` changing only through trace_feed: a flag
-    // a client clears by hand is set again only by text that arrives anew.
+    // a client clears by hand is set again only by text that arrives anew,
+    // and one a client sets by hand is not seen by trace_hit, which counts
+    // the flags trace_feed has set.
     uint8_t length;
     uint8_t searched;
 };

@@ -16,6 +16,23 @@ struct TraceLink {
     char before;      // the text's character before it (none at offset 0)
 };
 
+// How many traces in the list have their flag set, so that a query on a
+// list with nothing hit (the common case, asked on every pass of a wait)
+// needs no walk. Kept by trace_mark_hit and by the list's removals.
+extern uint16_t traces_hit;
+
+// Set by trace_add: the front of the list holds traces trace_feed has not
+// yet searched for in full.
+extern uint8_t traces_unsearched;
+
+// Sets the node's flag, counting it once.
+static inline void trace_mark_hit(TraceNode* node) {
+    if (node->hit == 0) {
+        node->hit = 1;
+        ++traces_hit;
+    }
+}
+
 // The size of the heap block for a node whose text has `length` characters.
 uint16_t trace_block_size(uint8_t length);
 // Links the node's characters into the index; its text and length are set.

@@ -8,6 +8,17 @@
 #include "trace/trace_index.h"
 
 TraceNode* trace_head = nullptr;
+uint16_t traces_hit = 0;
+uint8_t traces_unsearched = 0;
+
+// Unlinked already: out of the index, out of the count, back to the heap.
+static void release(TraceNode* node) {
+    if (node->hit != 0) {
+        --traces_hit;
+    }
+    trace_index_remove(node);
+    platform_free(node);
+}
 
 void trace_reset() {
     trace_clear();
@@ -17,6 +28,7 @@ void trace_reset() {
     }
     window_a_index = 0;
     window_b_index = WINDOW_SIZE / 2;
+    traces_unsearched = 0;
 }
 
 static void blank(char* window) {
@@ -49,6 +61,7 @@ int16_t trace_add(const char* text) {
     trace_index_insert(node);
     node->next = trace_head;
     trace_head = node;
+    traces_unsearched = 1;
     return 0;
 }
 
@@ -66,8 +79,7 @@ void trace_remove(const char* text, int16_t verbose) {
         if (verbose != 0) {
             con_printf("Stopping trace for %s\n", node->text);
         }
-        trace_index_remove(node);
-        platform_free(node);
+        release(node);
         return;
     }
 }
@@ -84,12 +96,16 @@ void trace_clear() {
     while (trace_head != nullptr) {
         TraceNode* node = trace_head;
         trace_head = node->next;
-        trace_index_remove(node);
-        platform_free(node);
+        release(node);
     }
+    // A flag a client cleared by hand left its count behind.
+    traces_hit = 0;
 }
 
 int16_t trace_hit(const char* text) {
+    if (traces_hit == 0) {
+        return 0;
+    }
     for (TraceNode* node = trace_head; node != nullptr; node = node->next) {
         if (text_equal(node->text, text)) {
             return node->hit;

@@ -90,11 +90,12 @@ static int found_at(const char* window, uint8_t written, const TraceLink* link,
 // Traces added since the last character: one full search each. Kept out
 // of trace_feed, which seldom needs it.
 __attribute__((noinline)) static void search_new_traces() {
+    traces_unsearched = 0;
     for (TraceNode* node = trace_head; node != nullptr && node->searched == 0;
          node = node->next) {
         node->searched = 1;
         if (text_contains(window_a, node->text) || text_contains(window_b, node->text)) {
-            node->hit = 1;
+            trace_mark_hit(node);
         }
     }
 }
@@ -105,7 +106,7 @@ __attribute__((noinline)) static void search_new_traces() {
 __attribute__((noinline)) static void test_entry(TraceLink* link, uint8_t a, uint8_t b) {
     TraceNode* node = owner(link);
     if (node->hit == 0 && (found_at(window_a, a, link, node) || found_at(window_b, b, link, node))) {
-        node->hit = 1;
+        trace_mark_hit(node);
     }
     if (node->hit != 0) {
         unlink(link);
@@ -116,14 +117,17 @@ void trace_feed(uint8_t character) {
     if (character == 0) {
         return; // neither stored nor matched, nor a separator
     }
+    // The write positions stay half a window apart: b is a with bit 5
+    // flipped, before and after the step.
     uint8_t a = window_a_index;
-    uint8_t b = window_b_index;
+    uint8_t b = static_cast<uint8_t>(a ^ (WINDOW_SIZE / 2));
     window_a[a] = static_cast<char>(character);
     window_b[b] = static_cast<char>(character);
-    window_a_index = static_cast<uint8_t>((a + 1u) % WINDOW_SIZE);
-    window_b_index = static_cast<uint8_t>((b + 1u) % WINDOW_SIZE);
+    uint8_t next = static_cast<uint8_t>((a + 1u) % WINDOW_SIZE);
+    window_a_index = next;
+    window_b_index = static_cast<uint8_t>(next ^ (WINDOW_SIZE / 2));
 
-    if (trace_head != nullptr && trace_head->searched == 0) {
+    if (traces_unsearched != 0) {
         search_new_traces();
     }
     // The others: only occurrences that cover the positions just written.

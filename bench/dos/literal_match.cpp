@@ -26,10 +26,10 @@ void trace_feed(uint8_t character) {
     window_b_index = static_cast<uint8_t>((window_b_index + 1u) % WINDOW_SIZE);
     for (TraceNode* node = trace_head; node != nullptr; node = node->next) {
         if (text_contains(window_a, node->text)) {
-            node->hit = 1;
+            trace_mark_hit(node);
         }
         if (text_contains(window_b, node->text)) {
-            node->hit = 1;
+            trace_mark_hit(node);
         }
     }
 }

@@ -4,29 +4,9 @@
 // Ctrl-C, 0000 Ctrl-Break. Exits 0, or 1 when the buffer was full or an
 // argument was not a hex word.
 #include "dos/dos_platform.h"
+#include "dos/tools/hex_word.h"
 
 namespace {
-
-bool parse_hex_word(const char* text, uint16_t* value) {
-    uint16_t result = 0;
-    int digits = 0;
-    for (; *text != '\0'; ++text, ++digits) {
-        char c = *text;
-        uint16_t digit;
-        if (c >= '0' && c <= '9') {
-            digit = static_cast<uint16_t>(c - '0');
-        } else if (c >= 'A' && c <= 'F') {
-            digit = static_cast<uint16_t>(c - 'A' + 10);
-        } else if (c >= 'a' && c <= 'f') {
-            digit = static_cast<uint16_t>(c - 'a' + 10);
-        } else {
-            return false;
-        }
-        result = static_cast<uint16_t>(result * 16 + digit);
-    }
-    *value = result;
-    return digits >= 1 && digits <= 4;
-}
 
 bool stuff_key(uint16_t key) {
     uint16_t ax;

@@ -101,12 +101,17 @@ class _Slot:
         self.handle.close()
 
 
-def _config(serial1, serial2, autoexec):
+# The emulated processor's speed, in instructions a millisecond. Fixed, so
+# that a run repeats to the tick; about a 386SX-20.
+CYCLES = 3000
+
+
+def _config(serial1, serial2, autoexec, cycles=CYCLES):
     lines = [
         "[sdl]", "fullscreen=false", "output=surface", "autolock=false",
         "[dosbox]", "machine=svga_s3", "memsize=16",
         "[render]", "frameskip=0",
-        "[cpu]", "core=normal", "cputype=386", "cycles=fixed 3000",
+        "[cpu]", "core=normal", "cputype=386", f"cycles=fixed {cycles}",
         "[mixer]", "nosound=true",
         "[speaker]", "pcspeaker=false", "tandy=off", "disney=false",
         "[sblaster]", "sbtype=none",
@@ -123,11 +128,12 @@ def _config(serial1, serial2, autoexec):
 
 
 def run_dosbox(programs, commands, serial1="dummy", serial2="dummy", far_end=None,
-               far_end_port=1, files=None, keep_folder=False):
+               far_end_port=1, files=None, keep_folder=False, cycles=CYCLES):
     """Runs `commands` (autoexec lines after `C:`) with `programs` (paths of
     .COM files) and `files` (name -> bytes) on drive C:. `far_end`, when
     given, is started before DOSBox and stopped after it, and its
-    `serial_setting()` is the setting of COM`far_end_port`. Returns the
+    `serial_setting()` is the setting of COM`far_end_port`. `cycles` is
+    DOSBox's fixed speed (`cycles=fixed N`). Returns the
     RunResult with every file left on C:."""
     scratch = ScratchFolder("tollspot-dos-", keep=keep_folder)
     folder = scratch.path
@@ -152,7 +158,8 @@ def run_dosbox(programs, commands, serial1="dummy", serial2="dummy", far_end=Non
             conf = os.path.join(folder, "dosbox.conf")
             with open(conf, "w") as f:
                 f.write(_config(serial1, serial2,
-                                [f'mount c "{drive}"', "c:"] + list(commands) + ["exit"]))
+                                [f'mount c "{drive}"', "c:"] + list(commands) + ["exit"],
+                                cycles))
             env = dict(os.environ, HOME=home, SDL_VIDEODRIVER="dummy",
                        SDL_AUDIODRIVER="dummy")
             log_path = os.path.join(folder, "dosbox.log")

@@ -44,7 +44,7 @@ def batch_example():
     with open(os.path.join(folder, "TOLLSPOT.TXT"), "rb") as f:
         text = f.read().decode("ascii")
     lines = text.split("\r\n")
-    start = lines.index("    @ECHO OFF")
+    start = lines.index("    ECHO OFF")
     end = lines.index("    :END", start)
     batch = []
     for line in lines[start:end + 1]:

@@ -1,7 +1,9 @@
 """TOLLSPOT.COM in DOSBox, one case of the table below per run.
 
 Every case runs in a DOSBox of its own: optionally KEYS.COM stuffs keys
-into the BIOS keyboard buffer, CHECK SAVE records the serial vectors, then
+into the BIOS keyboard buffer and RESIDENT.COM leaves a hook behind (a key
+handed out through int 16h, a Ctrl-Break once the port is open), CHECK
+SAVE records the serial vectors, then
 TOLLSPOT runs with its output redirected and its errorlevel recorded, and
 CHECK reports what it left behind (vectors, modem control, interrupt mask,
 keys still waiting). The output must be the command's exact texts with CR
@@ -123,6 +125,7 @@ class Case:
     expected: str                  # everything after the banner line
     status: int
     keys: list = field(default_factory=list)
+    resident: str = ""             # RESIDENT.COM's arguments, run first
     serial1: str = "dummy"
     serial2: str = "dummy"
     far_end: Optional[Callable] = None   # folder -> far end, on far_end_port
@@ -134,6 +137,7 @@ class Case:
     # Overflow reports allowed among the lines (at least one, at most this
     # many, one of them after the final line at most); None: no reports.
     max_reports: Optional[int] = None
+    cycles: int = harness.CYCLES   # DOSBox's speed, instructions a millisecond
 
 
 CASES = [
@@ -146,11 +150,14 @@ CASES = [
     Case("silence", "2 19200", NOTHING, 0, opens=2,
          far_end=lambda folder: far_ends.NullmodemPeer(watch_lines),
          far_end_check=dtr_raised_then_dropped),
-    # The flood brings about 11.5 KB a second; the loop takes about 1 KB a
-    # second at the harness's cycles=fixed 3000, so the buffer overflows:
-    # once per 16384 bytes, some 5 times in a 7-second wait.
+    # The flood brings about 13 KB a second (DOSBox's null modem at 115200)
+    # to a machine too slow for it: at cycles=fixed 800 the receive handler
+    # keeps up, but the loop takes well under half of the bytes, so the
+    # buffer overflows once per 16384 bytes too many: 3 times in a 7-second
+    # wait as measured (1 at 1200, 4 at 650; at 3000 the loop keeps pace),
+    # and never more than the 5.6 buffers the line brings in 7 seconds.
     Case("flood_com1_115200", "1 115200", NOTHING, 0, far_end=flood_far_end, far_end_port=1,
-         opens=1, far_end_check=wait_ended_in_time, max_reports=6),
+         opens=1, far_end_check=wait_ended_in_time, max_reports=6, cycles=800),
     Case("space_bar", "2 19200", SPACE_BAR, 0, keys=[SPACE], opens=2),
     Case("letter", "2 19200", OTHER_KEY, 2, keys=[LETTER_A], opens=2),
     Case("escape", "2 19200", OTHER_KEY, 2, keys=[ESCAPE], opens=2),
@@ -161,6 +168,15 @@ CASES = [
     # DOSBox passes Ctrl-C on as code 3 without a break action: another
     # key. (A break that DOS reports through int 23h is a LIBTEST case.)
     Case("ctrl_c", "2 19200", OTHER_KEY, 2, keys=[CTRL_C], opens=2),
+    # Ctrl-Break during the wait, as the BIOS makes it (int 1Bh, the break
+    # flag, a 0000 word in the keyboard buffer): another key too.
+    Case("ctrl_break_during_wait", "2 19200", OTHER_KEY, 2, resident="BREAK", opens=2),
+    # A key that only a resident program's int 16h hook hands out (the
+    # BIOS buffer stays empty): found as DOS's console would find it.
+    Case("key_from_resident_hook", "2 19200", OTHER_KEY, 2, resident=f"KEY {LETTER_A}",
+         opens=2),
+    Case("space_from_resident_hook", "2 19200", SPACE_BAR, 0, resident=f"KEY {SPACE}",
+         opens=2),
     Case("missing_port", "2 19200", OPEN_FAILED, 9, serial2="disabled"),
     Case("port_3", "3 2400", OPEN_FAILED, 9, sim_words=["3", "2400"]),
     Case("port_named_com1", "COM1 2400", OPEN_FAILED, 9, sim_words=["COM1", "2400"]),
@@ -234,8 +250,11 @@ def check_machine(case, report):
 
 
 def run_case(case):
-    programs = [harness.program(name) for name in ("TOLLSPOT.COM", "KEYS.COM", "CHECK.COM")]
+    programs = [harness.program(name)
+                for name in ("TOLLSPOT.COM", "KEYS.COM", "CHECK.COM", "RESIDENT.COM")]
     commands = []
+    if case.resident:
+        commands.append("RESIDENT " + case.resident)
     if case.keys:
         commands.append("KEYS " + " ".join(case.keys))
     commands += ["CHECK SAVE", f"TOLLSPOT {case.args} > OUT.TXT"]
@@ -246,7 +265,7 @@ def run_case(case):
         far_end = case.far_end(far_end_folder) if case.far_end else None
         result = harness.run_dosbox(programs, commands, serial1=case.serial1,
                                     serial2=case.serial2, far_end=far_end,
-                                    far_end_port=case.far_end_port)
+                                    far_end_port=case.far_end_port, cycles=case.cycles)
 
     out = result.file("OUT.TXT")
     assert out is not None, f"no OUT.TXT; DOSBox said:\n{result.dosbox_log}"

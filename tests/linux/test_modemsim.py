@@ -3,13 +3,15 @@
 
 import os
 import re
+import select
+import signal
 import socket
 import subprocess
 import time
 import unittest
 
 from modemsim import MODEMSIM, ModemSim
-from polling import HANG_GUARD, Stream, expect, poll_until
+from polling import HANG_GUARD, STATE_RECHECK, Stream, expect, poll_until
 from scratch import scratch_folder
 
 
@@ -576,6 +578,142 @@ class OverTcp(unittest.TestCase):
             self.addCleanup(conn.close)
             data = read_until(Stream(conn), b"RING")
             self.assertTrue(data.startswith(b"\xff\x03"))
+
+
+class FloodPeer:
+    """A computer that sends AT commands as fast as the line takes them,
+    reading the answers or not, and counts the commands it got in and the
+    OKs that came back."""
+
+    def __init__(self, modem, command=b"AT\r", small_buffers=False):
+        """small_buffers: little room in the kernel for a TCP peer that
+        does not read (else a flood that keeps the line full)."""
+        self.command = command
+        self.block = command * 4096
+        if modem.kind == "PTY":
+            self.fd = os.open(modem.device, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+            self.close = lambda: os.close(self.fd)
+        else:
+            self.sock = socket.socket()
+            for option in (socket.SO_RCVBUF, socket.SO_SNDBUF) if small_buffers else ():
+                self.sock.setsockopt(socket.SOL_SOCKET, option, 16384)
+            self.sock.settimeout(HANG_GUARD)
+            self.sock.connect(("127.0.0.1", int(modem.where)))
+            self.sock.setblocking(False)
+            self.fd = self.sock.fileno()
+            self.close = self.sock.close
+        self.sent = 0
+        self.answers = 0
+        self.closed = False
+        self._carry = b""
+
+    @property
+    def commands(self):
+        return self.sent // len(self.command)
+
+    def run(self, until, read=True, write=True):
+        """Sends (or, with write False, only finishes the command begun)
+        and reads (if `read`) until until() holds, the line closes or the
+        hang guard runs out; returns until()."""
+        deadline = time.monotonic() + HANG_GUARD
+        while not until() and not self.closed and time.monotonic() < deadline:
+            left = -self.sent % len(self.command)
+            writing = write or left > 0
+            readable, writable, _ = select.select([self.fd] if read else [], [self.fd] if writing else [],
+                                                  [], STATE_RECHECK)
+            if writable:
+                start = self.sent % len(self.block)
+                try:
+                    self.sent += os.write(self.fd, self.block[start:] if write else self.block[start:start + left])
+                except BlockingIOError:
+                    pass
+                except OSError:
+                    self.closed = True
+            if readable:
+                try:
+                    chunk = os.read(self.fd, 65536)
+                except BlockingIOError:
+                    continue
+                except OSError:
+                    chunk = b""  # EIO, a reset: the modem has gone
+                self.closed = not chunk
+                both = self._carry + chunk
+                self.answers += both.count(b"OK")
+                self._carry = both[-1:]
+        return until()
+
+
+class LogWatch:
+    """modemsim's log read as it grows, keeping the lines other than rx
+    and tx (a flood makes many of those)."""
+
+    def __init__(self, path):
+        self.path = path
+        self.offset = 0
+        self.partial = b""
+        self.lines = []
+
+    def saw(self, needle):
+        with open(self.path, "rb") as f:
+            f.seek(self.offset)
+            new = f.read()
+        self.offset += len(new)
+        *complete, self.partial = (self.partial + new).split(b"\n")
+        self.lines += [line.decode("latin-1") for line in complete
+                       if b" rx " not in line[:12] and b" tx " not in line[:12]]
+        return any(needle in line for line in self.lines)
+
+    def line_with(self, needle):
+        self.saw(needle)
+        return next((line for line in self.lines if needle in line), None)
+
+
+LINES = (("pty", ("--pty",)), ("tcp", ("--tcp-listen", "0")))
+
+
+class Flood(unittest.TestCase):
+    """AT commands that keep coming, from a computer that reads the
+    answers and from one that never does."""
+
+    def test_ends_by_a_signal_or_its_time_limit_whatever_arrives(self):
+        endings = (("SIGTERM", signal.SIGTERM, ()), ("SIGINT", signal.SIGINT, ()),
+                   ("--exit-after", None, ("--exit-after", "1")))
+        for line, line_args in LINES:
+            for name, number, args in endings:
+                with self.subTest(line=line, ending=name), ModemSim(*line_args, "--no-ring", *args) as modem:
+                    peer = FloodPeer(modem)
+                    self.addCleanup(peer.close)
+                    self.assertTrue(peer.run(lambda: peer.answers > 1000), "no answers to the flood")
+                    if number is not None:
+                        modem.proc.send_signal(number)
+                    # The flood goes on until the modem has gone (and not the other way round).
+                    gone = peer.run(lambda: peer.closed or modem.proc.poll() is not None)
+                    self.assertTrue(gone, "modemsim still runs while the flood goes on")
+                    self.assertEqual(modem.proc.wait(timeout=HANG_GUARD), 0)
+                    self.assertIn("exit: " + name, modem.log())
+
+    def test_a_peer_that_never_reads_is_held_back_and_gets_every_answer_once_it_reads(self):
+        flood_most = 16 * 1024 * 1024  # bytes, far beyond what the kernel buffers between the two
+        queue_most = 1024 * 1024
+        for line, line_args in LINES:
+            with self.subTest(line=line), ModemSim(*line_args, "--no-ring") as modem:
+                log = LogWatch(modem.log_path)
+                # AT&V: a long answer to a short command, so that the
+                # answers back up soon.
+                peer = FloodPeer(modem, command=b"AT&V\r", small_buffers=True)
+                self.addCleanup(peer.close)
+                peer.run(lambda: log.saw("input held") or peer.sent >= flood_most, read=False)
+                self.assertTrue(log.saw("input held"), "modemsim took %d bytes and never held its input" % peer.sent)
+                self.assertLess(peer.sent, flood_most)
+                # Once the computer reads, every command it got in is answered.
+                answered = peer.run(lambda: peer.answers >= peer.commands, write=False)
+                self.assertTrue(answered, "%d commands, %d answers" % (peer.commands, peer.answers))
+                self.assertTrue(log.saw("output drained: input taken again"))
+                self.assertEqual(modem.stop(), 0)
+                peak = log.line_with("output queue peaked at")
+                self.assertIsNotNone(peak)
+                self.assertLess(int(peak.split()[-2]), queue_most, peak)
+                self.assertEqual(peer.answers, peer.commands)
 
 
 if __name__ == "__main__":

@@ -187,6 +187,28 @@ TEST_F(Traces, DuplicateTextsNewestFirst) {
     EXPECT_EQ(trace_head->next, nullptr);
 }
 
+// trace_hit answers "nothing hit" at once while no flag is set: the flags
+// it counts must follow every hit, removal and clear.
+TEST_F(Traces, HitFlagsStayRightAsHitTracesComeAndGo) {
+    ASSERT_EQ(trace_add("OK"), 0);
+    ASSERT_EQ(trace_add("RING"), 0);
+    feed("RING");
+    EXPECT_EQ(trace_hit("RING"), 1);
+    trace_remove("RING", 0);
+    EXPECT_EQ(trace_hit("RING"), 0);
+    feed("OK");
+    EXPECT_EQ(trace_hit("OK"), 1) << "a hit after the hit trace was removed";
+    ASSERT_EQ(trace_add("NO"), 0);
+    feed("NO");
+    trace_remove("OK", 0);
+    EXPECT_EQ(trace_hit("NO"), 1) << "another hit trace still counted";
+    trace_clear();
+    ASSERT_EQ(trace_add("NO"), 0);
+    EXPECT_EQ(trace_hit("NO"), 0);
+    feed("xNO");
+    EXPECT_EQ(trace_hit("NO"), 1) << "counting starts again after a clear";
+}
+
 TEST_F(Traces, RemoveAnnouncesOnlyWhenVerboseAndOnlyWhatItRemoved) {
     ASSERT_EQ(trace_add("NO CARRIER"), 0);
     ASSERT_EQ(trace_add("OK"), 0);

@@ -1,4 +1,4 @@
-#include "escape_guard.h"
+#include "tools/modemsim/escape_guard.h"
 
 namespace modemsim {
 

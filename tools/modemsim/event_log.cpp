@@ -1,4 +1,4 @@
-#include "event_log.h"
+#include "tools/modemsim/event_log.h"
 
 #include <time.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "link.h"
+#include "tools/modemsim/link.h"
 
 #include <arpa/inet.h>
 #include <errno.h>
@@ -11,20 +11,21 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "event_log.h"
-#include "nullmodem.h"
-#include "text_escapes.h"
+#include "tools/modemsim/event_log.h"
+#include "tools/modemsim/parsers/text_escapes.h"
 
 namespace modemsim {
 
-struct Link::Decoder {
-    NullmodemDecoder decoder;
-};
-
 namespace {
+
+// The output queue's marks: input is held above the first, taken again
+// below the second.
+const size_t OUTPUT_HIGH = 64 * 1024;
+const size_t OUTPUT_LOW = 16 * 1024;
 
 void print_first_line(const std::string& line) {
     std::string text = line + "\n";
@@ -48,7 +49,6 @@ Link::Link(const Options& options, LinkEvents events) : options_(options), event
 Link::~Link() {
     if (fd_ >= 0) close(fd_);
     if (listen_fd_ >= 0) close(listen_fd_);
-    delete decoder_;
 }
 
 std::string Link::open() {
@@ -80,9 +80,8 @@ std::string Link::open() {
         return {};
     }
 
-    decoder_ = new Decoder{NullmodemDecoder(
-        [this](const std::string& bytes) { events_.data(bytes); },
-        [this](uint8_t state) { events_.line_state(state); })};
+    decoder_.emplace([this](const std::string& bytes) { events_.data(bytes); },
+                     [this](uint8_t state) { events_.line_state(state); });
 
     addrinfo hints{};
     hints.ai_family = AF_INET;
@@ -144,7 +143,7 @@ pollfd Link::watch() const {
         p.events = POLLIN;
     } else if (fd_ >= 0 && (up_ || options_.mode != Options::Pty)) {
         p.fd = fd_;
-        p.events = static_cast<short>(POLLIN | (out_.empty() ? 0 : POLLOUT));
+        p.events = static_cast<short>((input_held_ ? 0 : POLLIN) | (out_.empty() ? 0 : POLLOUT));
     }
     return p;
 }
@@ -179,8 +178,8 @@ void Link::service(short revents) {
         if (fd_ < 0) {
             return;
         }
-        if (up_ && (revents & POLLIN)) {
-            read_available();
+        if (up_ && (revents & POLLIN) && !input_held_) {
+            read_some();
         }
         check_pty_peer();
         if (up_) {
@@ -199,36 +198,37 @@ void Link::service(short revents) {
         }
         return;
     }
-    if (revents & (POLLIN | POLLHUP | POLLERR)) {
-        read_available();
+    // A connection that broke is read even while input is held, to see it go.
+    if ((revents & (POLLHUP | POLLERR)) || ((revents & POLLIN) && !input_held_)) {
+        read_some();
     }
     if (!closed_ && (revents & POLLOUT)) {
         flush_output();
     }
 }
 
-void Link::read_available() {
+void Link::read_some() {
+    // One buffer a turn, so that the main loop looks at signals and the
+    // time limit between reads however fast the other end sends.
     char buffer[4096];
-    for (;;) {
-        ssize_t n = read(fd_, buffer, sizeof buffer);
-        if (n > 0) {
-            std::string bytes(buffer, static_cast<size_t>(n));
-            log_event("rx " + printable(bytes));
-            if (decoder_ != nullptr) {
-                decoder_->decoder.feed(bytes);
-            } else {
-                events_.data(bytes);
-            }
-            continue;
+    ssize_t n = read(fd_, buffer, sizeof buffer);
+    if (n > 0) {
+        std::string bytes(buffer, static_cast<size_t>(n));
+        log_event("rx " + printable(bytes));
+        if (decoder_) {
+            decoder_->feed(bytes);
+        } else {
+            events_.data(bytes);
         }
-        if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-            return;
-        }
-        if (options_.mode != Options::Pty) {
-            lose_connection();
-        }
-        return; // a pty's EIO while the slave is closed is seen by check_pty_peer
+        return;
     }
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+        return;
+    }
+    if (options_.mode != Options::Pty) {
+        lose_connection();
+    }
+    // A pty's EIO while the slave is closed is seen by check_pty_peer.
 }
 
 void Link::lose_connection() {
@@ -245,8 +245,7 @@ void Link::send(const std::string& bytes) {
         return;
     }
     log_event("tx " + printable(bytes));
-    out_ += decoder_ != nullptr ? nullmodem_escape_data(bytes) : bytes;
-    flush_output();
+    queue(decoder_ ? nullmodem_escape_data(bytes) : bytes);
 }
 
 bool Link::has_line_state() const {
@@ -258,7 +257,12 @@ void Link::send_line_state(bool cts, bool dsr) {
         return;
     }
     log_event(std::string("line CTS=") + (cts ? "1" : "0") + " DSR=" + (dsr ? "1" : "0"));
-    out_ += nullmodem_line_state(cts, dsr);
+    queue(nullmodem_line_state(cts, dsr));
+}
+
+void Link::queue(const std::string& bytes) {
+    out_ += bytes;
+    output_peak_ = std::max(output_peak_, out_.size());
     flush_output();
 }
 
@@ -272,7 +276,25 @@ void Link::flush_output() {
         if (n < 0 && errno == EINTR) {
             continue;
         }
-        return; // full (EAGAIN), or a pty without a reader (EIO): later
+        if (n < 0 && errno != EAGAIN && options_.mode != Options::Pty) {
+            lose_connection(); // reset or gone: nothing will ever take it
+            return;
+        }
+        break; // full (EAGAIN), or a pty without a reader (EIO): later
+    }
+    hold_input_while_backed_up();
+}
+
+void Link::hold_input_while_backed_up() {
+    // As a modem's flow control: while the other end takes no output, take
+    // no more input from it, so the queue stays bounded and what it sent
+    // waits (unanswered, not lost) in the kernel until it reads again.
+    if (!input_held_ && out_.size() >= OUTPUT_HIGH) {
+        input_held_ = true;
+        log_event("output backed up (" + std::to_string(out_.size()) + " bytes): input held");
+    } else if (input_held_ && out_.size() <= OUTPUT_LOW) {
+        input_held_ = false;
+        log_event("output drained: input taken again");
     }
 }
 

@@ -1,15 +1,18 @@
 // The line to the other end: the master side of a pty, or one TCP
 // connection (listening for it or making it). Non-blocking both ways:
-// what cannot be written at once waits in an output queue.
+// what cannot be written at once waits in an output queue, and while that
+// queue is backed up no input is read.
 #pragma once
 
 #include <poll.h>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
-#include "options.h"
+#include "tools/modemsim/nullmodem.h"
+#include "tools/modemsim/parsers/options.h"
 
 namespace modemsim {
 
@@ -47,12 +50,16 @@ public:
     // The peer closed a TCP connection (modemsim then exits).
     bool closed() const { return closed_; }
     void hang_up();
+    // The most the output queue ever held, for the log.
+    size_t output_peak() const { return output_peak_; }
 
 private:
     void check_pty_peer();
     void start_tcp_connection(int fd);
-    void read_available();
+    void read_some();
+    void queue(const std::string& bytes);
     void flush_output();
+    void hold_input_while_backed_up();
     void lose_connection();
 
     const Options& options_;
@@ -62,8 +69,9 @@ private:
     bool up_ = false;
     bool closed_ = false;
     std::string out_;
-    struct Decoder;
-    Decoder* decoder_ = nullptr;
+    bool input_held_ = false; // the other end takes no output: read nothing
+    size_t output_peak_ = 0;
+    std::optional<NullmodemDecoder> decoder_; // TCP: the line-state escapes
 };
 
 } // namespace modemsim

@@ -13,10 +13,10 @@
 #include <cstring>
 #include <string>
 
-#include "event_log.h"
-#include "link.h"
-#include "modem.h"
-#include "options.h"
+#include "tools/modemsim/event_log.h"
+#include "tools/modemsim/link.h"
+#include "tools/modemsim/modem.h"
+#include "tools/modemsim/parsers/options.h"
 
 namespace {
 
@@ -88,10 +88,10 @@ int main(int argc, char** argv) {
 
     Modem* modem = nullptr;
     LinkEvents events{
-        [&] { modem->line_up(now_seconds()); },
-        [&] { modem->line_down(now_seconds()); },
+        [&] { modem->line_up(); },
+        [&] { modem->line_down(); },
         [&](const std::string& bytes) { modem->received(bytes, now_seconds()); },
-        [&](uint8_t state) { modem->line_state(state, now_seconds()); },
+        [&](uint8_t state) { modem->line_state(state); },
     };
     Link link(options, events);
     Modem the_modem(options, link);
@@ -137,6 +137,7 @@ int main(int argc, char** argv) {
         }
         link.service(n > 0 && fds[1].fd >= 0 ? fds[1].revents : 0);
     }
+    log_event("output queue peaked at " + std::to_string(link.output_peak()) + " bytes");
     log_event(std::string("exit: ") + reason);
     return 0;
 }

@@ -1,4 +1,4 @@
-#include "modem.h"
+#include "tools/modemsim/modem.h"
 
 #include <time.h>
 
@@ -6,9 +6,9 @@
 #include <cctype>
 #include <cstdio>
 
-#include "at_command.h"
-#include "event_log.h"
-#include "text_escapes.h"
+#include "tools/modemsim/event_log.h"
+#include "tools/modemsim/parsers/at_command.h"
+#include "tools/modemsim/parsers/text_escapes.h"
 
 namespace modemsim {
 
@@ -31,7 +31,8 @@ std::string upper_without_blanks(const std::string& raw) {
 
 Modem::Modem(const Options& options, Link& link)
     : options_(options), link_(link), limits_{options.fax ? std::vector<int>{0, 1} : std::vector<int>{0}},
-      settings_(0, options.echo), dial_results_(options.dial_results) {}
+      settings_(0, options.echo), cadence_(options.first_ring, options.ring_every, options.caller_id),
+      dial_results_(options.dial_results) {}
 
 bool Modem::ringing_allowed() const {
     if (!options_.ring || !up_ || call_taken_) {
@@ -41,44 +42,31 @@ bool Modem::ringing_allowed() const {
     if (state_ != State::Command || call_up_ || off_hook_) {
         return false;
     }
-    if (options_.rings > 0 && rings_total_ >= options_.rings) {
+    if (options_.rings > 0 && cadence_.rings_in_all() >= options_.rings) {
         return false;
     }
     return !options_.ring_when_dtr || !link_.has_line_state() || dtr_;
 }
 
-void Modem::update_ringing(double now) {
-    bool allowed = ringing_allowed();
-    if (allowed && !ringing_since_) {
-        ringing_since_ = now;
-        rings_in_spell_ = 0;
-        caller_id_sent_ = false;
-    } else if (!allowed && ringing_since_) {
-        ringing_since_.reset();
-    }
-}
-
-void Modem::line_up(double now) {
+void Modem::line_up() {
     up_ = true;
     call_taken_ = false; // whoever opens the line may be called again
     if (link_.has_line_state()) {
         // CTS and DSR on, as a modem that is switched on gives them.
         link_.send_line_state(cts_, dsr_);
     }
-    update_ringing(now);
 }
 
-void Modem::line_down(double now) {
+void Modem::line_down() {
     up_ = false;
     dtr_ = false;
     // The other end closed the pty: as a cable's DTR going down.
-    dtr_dropped(now);
+    dtr_dropped();
     incoming_call_ = false;
     command_.clear();
-    update_ringing(now);
 }
 
-void Modem::line_state(uint8_t state, double now) {
+void Modem::line_state(uint8_t state) {
     bool dtr = (state & 0x02) != 0;
     bool rts = (state & 0x01) != 0;
     log_event(std::string("line DTR=") + (dtr ? "1" : "0") + " RTS=" + (rts ? "1" : "0"));
@@ -87,12 +75,11 @@ void Modem::line_state(uint8_t state, double now) {
     if (dtr && !was) {
         call_taken_ = false;
     } else if (!dtr && was) {
-        dtr_dropped(now);
+        dtr_dropped();
     }
-    update_ringing(now);
 }
 
-void Modem::dtr_dropped(double now) {
+void Modem::dtr_dropped() {
     if (!call_up_ && state_ != State::Connecting) {
         return;
     }
@@ -113,12 +100,11 @@ void Modem::dtr_dropped(double now) {
         }
         break;
     }
-    update_ringing(now);
 }
 
 void Modem::result(Result r, const std::string& what) {
     log_event(what + " -> " + result_words(r, options_.connect_rate));
-    send(result_bytes(r, options_.connect_rate, settings_));
+    send(settings_.result_bytes(r, options_.connect_rate));
 }
 
 void Modem::info(const std::vector<std::string>& lines) {
@@ -131,14 +117,14 @@ void Modem::info(const std::vector<std::string>& lines) {
 }
 
 void Modem::send_ring(double now) {
-    ++rings_in_spell_;
-    ++rings_total_;
+    cadence_.rang();
+    int rings = cadence_.rings_in_spell();
     incoming_call_ = true;
-    settings_.set_s(SRegister::RingCount, static_cast<uint8_t>(std::min(rings_in_spell_, 255)));
-    send(result_bytes(Result::Ring, 0, settings_));
+    settings_.set_s(SRegister::RingCount, static_cast<uint8_t>(std::min(rings, 255)));
+    send(settings_.result_bytes(Result::Ring, 0));
     int auto_answer = settings_.auto_answer_rings();
-    if (auto_answer > 0 && rings_in_spell_ >= auto_answer && state_ == State::Command && !call_up_) {
-        log_event("auto-answer after " + std::to_string(rings_in_spell_) + " rings (S0)");
+    if (auto_answer > 0 && rings >= auto_answer && state_ == State::Command && !call_up_) {
+        log_event("auto-answer after " + std::to_string(rings) + " rings (S0)");
         incoming_call_ = false;
         call_taken_ = true;
         start_connecting(Result::Connect, false, now);
@@ -154,7 +140,7 @@ void Modem::send_caller_id() {
     std::snprintf(clock, sizeof clock, "%02d%02d", local.tm_hour, local.tm_min);
     send(std::string("\r\nDATE = ") + date + "\r\nTIME = " + clock + "\r\nNMBR = " +
                options_.caller_number + "\r\nNAME = " + options_.caller_name + "\r\n");
-    caller_id_sent_ = true;
+    cadence_.caller_id_sent();
 }
 
 void Modem::start_connecting(Result outcome, bool dialing, double now) {
@@ -162,7 +148,6 @@ void Modem::start_connecting(Result outcome, bool dialing, double now) {
     connect_outcome_ = outcome;
     dialing_ = dialing;
     connect_due_ = now + options_.dial_delay;
-    update_ringing(now);
 }
 
 void Modem::go_online(double now) {
@@ -211,7 +196,6 @@ void Modem::received(const std::string& bytes, double now) {
             // Any key ends a dial or an answer; the key itself is dropped.
             state_ = State::Command;
             result(Result::NoCarrier, dialing_ ? "key during the dial" : "key during the answer");
-            update_ringing(now);
         } else {
             command_byte(c, now);
         }
@@ -335,7 +319,6 @@ void Modem::execute(const std::string& raw, double now) {
         }
     }
     result(Result::Ok, what);
-    update_ringing(now);
 }
 
 std::string Modem::class_list() const {
@@ -469,36 +452,26 @@ std::optional<double> Modem::run_due(double now) {
     if (script_started_ && script_next_ < options_.script.size() && script_due_ > now) {
         consider(script_due_);
     }
-    if (state_ == State::Connecting) {
-        consider(connect_due_);
-    }
     if (state_ == State::Online) {
         if (auto due = escape_.due(settings_.guard_seconds())) {
             consider(*due);
         }
     }
 
-    update_ringing(now);
-    if (ringing_since_) {
-        double start = *ringing_since_ + options_.first_ring;
-        double ring_due = start + options_.ring_every * rings_in_spell_;
-        double cid_due = start + std::min(2.0, options_.ring_every / 2);
-        if (options_.caller_id && rings_in_spell_ == 1 && !caller_id_sent_ && cid_due <= now) {
-            send_caller_id();
-        }
-        if (ring_due <= now) {
-            send_ring(now);
-            ring_due = start + options_.ring_every * rings_in_spell_;
-        }
-        update_ringing(now);
-        if (ringing_since_) {
-            consider(ring_due);
-            if (options_.caller_id && rings_in_spell_ == 1 && !caller_id_sent_) {
-                consider(cid_due);
-            }
-        } else if (state_ == State::Connecting) {
-            consider(connect_due_); // auto-answer began
-        }
+    // The cadence follows whatever changed the line since the last look.
+    cadence_.allow(ringing_allowed(), now);
+    if (cadence_.due_by(now) == RingCadence::Due::CallerId) {
+        send_caller_id();
+    }
+    if (cadence_.due_by(now) == RingCadence::Due::Ring) {
+        send_ring(now);
+        cadence_.allow(ringing_allowed(), now); // S0 may have answered, --rings may be reached
+    }
+    if (auto due = cadence_.next()) {
+        consider(*due);
+    }
+    if (state_ == State::Connecting) {
+        consider(connect_due_); // a dial, an answer, or an auto-answer just begun
     }
     return next;
 }

@@ -1,14 +1,15 @@
 // The simulated Hayes-style modem. In command mode it takes AT command
 // lines (ATD dials, ATA answers, ATH hangs up, ATO goes back online, E V
-// Q S &D Z &F and the rest as in modemsim(1)); an unknown command gives
-// ERROR. A dial or an answer ends after --dial-delay with CONNECT <rate>
-// (data mode) or BUSY, NO CARRIER, NO DIALTONE, NO ANSWER. In data mode
-// the bytes go to the far end until the "+++" escape or a dropped DTR
-// (on a pty: the other end closing it).
-// While idle and on hook, it rings on a cadence while the line is up
-// (with --ring-when-dtr, while DTR is up), with caller-ID lines after the
-// first RING; ATA, ATH and auto-answer (S0) end the ringing. The script
-// runs beside all this.
+// Q S &D Z &F &V, +FCLASS, the identification commands and the rest as
+// in modemsim(1)); an unknown command gives ERROR. A dial or an answer
+// ends after --dial-delay with CONNECT <rate> (data mode) or BUSY, NO
+// CARRIER, NO DIALTONE, NO ANSWER. In data mode the bytes go to the far
+// end until the "+++" escape or a dropped DTR (on a pty: the other end
+// closing it).
+// While idle and on hook, it rings on a cadence (RingCadence) while the
+// line is up (with --ring-when-dtr, while DTR is up), with caller-ID
+// lines after the first RING; ATA, ATH and auto-answer (S0) end the
+// ringing. The script runs beside all this.
 #pragma once
 
 #include <cstdint>
@@ -16,12 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "at_command.h"
-#include "escape_guard.h"
-#include "link.h"
-#include "modem_settings.h"
-#include "options.h"
-#include "result_codes.h"
+#include "tools/modemsim/escape_guard.h"
+#include "tools/modemsim/link.h"
+#include "tools/modemsim/modem_settings.h"
+#include "tools/modemsim/parsers/at_command.h"
+#include "tools/modemsim/parsers/options.h"
+#include "tools/modemsim/parsers/result_codes.h"
+#include "tools/modemsim/ring_cadence.h"
 
 namespace modemsim {
 
@@ -29,11 +31,11 @@ class Modem {
 public:
     Modem(const Options& options, Link& link);
 
-    void line_up(double now);
-    void line_down(double now);
+    void line_up();
+    void line_down();
     void received(const std::string& bytes, double now);
     // FF xx from DOSBox: bit 0 RTS, bit 1 DTR.
-    void line_state(uint8_t state, double now);
+    void line_state(uint8_t state);
 
     // Runs whatever is due; returns the time of the next thing to do, or
     // nothing when only the other end can start something.
@@ -44,7 +46,6 @@ private:
     enum class State { Command, Connecting, Online };
 
     bool ringing_allowed() const;
-    void update_ringing(double now);
     void send_ring(double now);
     void send_caller_id();
     void command_byte(char c, double now);
@@ -58,7 +59,7 @@ private:
     void go_online(double now);
     void end_call(const std::string& why);
     void escape_to_command();
-    void dtr_dropped(double now);
+    void dtr_dropped();
     void run_script(double now);
 
     const Options& options_;
@@ -78,13 +79,10 @@ private:
     bool dialing_ = false;       // connecting by ATD (not ATA)
     double connect_due_ = 0.0;
     EscapeGuard escape_;
+    RingCadence cadence_;
     std::vector<Result> dial_results_;
     size_t dials_ = 0;
 
-    std::optional<double> ringing_since_; // this ringing spell started then
-    int rings_in_spell_ = 0;
-    int rings_total_ = 0;
-    bool caller_id_sent_ = false;
     bool incoming_call_ = false; // a RING came and no ATA or ATH since
     bool call_taken_ = false;    // ATA, ATH or auto-answer ended this caller's ringing
 

@@ -1,4 +1,4 @@
-#include "modem_settings.h"
+#include "tools/modemsim/modem_settings.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,6 +6,7 @@
 namespace modemsim {
 
 ModemSettings::ModemSettings(int profile, bool echo) {
+    // B0 E1 L2 M1 N1 Q0 V1 X4 &C1 &D2 &K0 (profile 1: &K3) &Q5 &S0 &Y0
     const int FACTORY[] = {0, echo ? 1 : 0, 2, 1, 1, 0, 1, 4, 1, 2, profile == 1 ? 3 : 0, 5, 0, 0};
     static_assert(std::size(FACTORY) == static_cast<size_t>(Choice::Count));
     std::copy(std::begin(FACTORY), std::end(FACTORY), choices_.begin());
@@ -27,6 +28,18 @@ std::optional<Choice> ModemSettings::choice_named(const std::string& name) {
         }
     }
     return std::nullopt;
+}
+
+std::string ModemSettings::result_bytes(Result result, long rate) const {
+    if (quiet()) {
+        return {};
+    }
+    std::string cr(1, end_of_line());
+    if (!verbose()) {
+        return std::to_string(result_number(result, rate)) + cr;
+    }
+    std::string crlf = cr + line_feed();
+    return crlf + result_words(result, rate) + crlf;
 }
 
 std::string ModemSettings::profile_line() const {

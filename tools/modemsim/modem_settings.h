@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "tools/modemsim/parsers/result_codes.h"
+
 namespace modemsim {
 
 // The S registers that mean something here, by number.
@@ -71,6 +73,10 @@ public:
     char backspace() const { return static_cast<char>(s(SRegister::Backspace)); }
     // S12 counts fiftieths of a second.
     double guard_seconds() const { return s(SRegister::GuardTime) / 50.0; }
+
+    // A result code as these settings frame it: "\r\nCONNECT 19200\r\n"
+    // in words, "16\r" in digits, nothing when quiet.
+    std::string result_bytes(Result result, long rate) const;
 
     // What &V shows: the choices as commands, then the named S registers.
     std::string profile_line() const;

@@ -1,4 +1,4 @@
-#include "nullmodem.h"
+#include "tools/modemsim/nullmodem.h"
 
 namespace modemsim {
 

@@ -1,9 +1,9 @@
-#include "script.h"
+#include "tools/modemsim/parsers/script.h"
 
 #include <cstdlib>
 #include <sstream>
 
-#include "text_escapes.h"
+#include "tools/modemsim/parsers/text_escapes.h"
 
 namespace modemsim {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "result_codes.h"
-#include "script.h"
+#include "tools/modemsim/parsers/result_codes.h"
+#include "tools/modemsim/parsers/script.h"
 
 namespace modemsim {
 

@@ -1,4 +1,4 @@
-#include "at_command.h"
+#include "tools/modemsim/parsers/at_command.h"
 
 #include <algorithm>
 #include <cctype>

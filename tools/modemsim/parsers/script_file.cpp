@@ -1,4 +1,4 @@
-#include "script_file.h"
+#include "tools/modemsim/parsers/script_file.h"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "result_codes.h"
+#include "tools/modemsim/parsers/result_codes.h"
 
 #include <sstream>
 
@@ -59,17 +59,8 @@ std::string result_words(Result result, long rate) {
     return words;
 }
 
-std::string result_bytes(Result result, long rate, const ModemSettings& settings) {
-    if (settings.quiet()) {
-        return {};
-    }
-    std::string cr(1, settings.end_of_line());
-    if (!settings.verbose()) {
-        int code = result == Result::Connect ? connect_code(rate) : name_of(result).code;
-        return std::to_string(code) + cr;
-    }
-    std::string crlf = cr + settings.line_feed();
-    return crlf + result_words(result, rate) + crlf;
+int result_number(Result result, long rate) {
+    return result == Result::Connect ? connect_code(rate) : name_of(result).code;
 }
 
 std::string parse_dial_results(const std::string& list, std::vector<Result>& results) {

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "result_codes.h"
+#include "tools/modemsim/parsers/result_codes.h"
 
 namespace modemsim {
 

@@ -1,4 +1,4 @@
-#include "text_escapes.h"
+#include "tools/modemsim/parsers/text_escapes.h"
 
 #include <cctype>
 
