@@ -181,9 +181,13 @@ void set_handler(int number, const struct sigaction& action, bool only_defaults)
 
 void install_fault_handlers(bool only_defaults) {
     stack_t alternate{};
-    alternate.ss_sp = fault_stack;
-    alternate.ss_size = sizeof fault_stack;
-    sigaltstack(&alternate, nullptr);
+    // One the program (or a sanitizer) set up already stays.
+    if (sigaltstack(nullptr, &alternate) == 0 && (alternate.ss_flags & SS_DISABLE)) {
+        alternate.ss_sp = fault_stack;
+        alternate.ss_size = sizeof fault_stack;
+        alternate.ss_flags = 0;
+        sigaltstack(&alternate, nullptr);
+    }
     struct sigaction action{};
     action.sa_handler = on_fault;
     action.sa_mask = handled_signals();
