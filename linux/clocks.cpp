@@ -6,6 +6,8 @@
 // virtual machine resumed) neither stretches nor cuts a wait.
 #include <time.h>
 
+#include "common/calendar.h"
+#include "linux/keyboard.h"
 #include "platform/services.h"
 #include "serial/hardware/hosted/hosted.h"
 
@@ -67,6 +69,21 @@ int64_t ns_to_next_second(int64_t ns) {
     return NS_PER_SECOND - (into < 0 ? into + NS_PER_SECOND : into);
 }
 
+// How long the calendar may sleep after reading `reading` at `now`: to
+// the next second, or, while a wait on the calendar runs, to the second of
+// its deadline (nobody looks at the seconds between). A job in the
+// background wakes each second all the same, to find out whether it is in
+// the foreground again.
+int64_t ns_until_wanted(int64_t now, int32_t reading) {
+    int64_t next = ns_to_next_second(now);
+    uint32_t deadline = 0;
+    if (!calendar_awaited(&deadline) || keyboard::waits_for_foreground()) {
+        return next;
+    }
+    int32_t ahead = static_cast<int32_t>(deadline - static_cast<uint32_t>(reading));
+    return ahead > 1 ? next + (ahead - 1) * NS_PER_SECOND : next;
+}
+
 } // namespace
 
 // Each reading is taken anew after a wait; without one, the first stands.
@@ -74,7 +91,7 @@ int32_t platform_calendar_seconds() {
     int64_t now = calendar_ns();
     int32_t reading = calendar_of(now);
     if (hosted::poll_point().should_wait(hosted::CLOCK_CALENDAR, reading)) {
-        hosted::poll_point().wait(ms_until(ns_to_next_second(now)));
+        hosted::poll_point().wait(ms_until(ns_until_wanted(now, reading)));
         reading = calendar_of(calendar_ns());
     }
     hosted::poll_point().note_reading(hosted::CLOCK_CALENDAR, reading);

@@ -177,6 +177,10 @@ int wait_fd() {
     return !term.raw || term.ended || !term.decoder.has_room() ? -1 : term.fd;
 }
 
+bool waits_for_foreground() {
+    return term.fd >= 0 && !term.raw && !term.ended;
+}
+
 void restore() {
     give_back();
 }

@@ -29,6 +29,9 @@ bool code_waiting();
 uint8_t take_code();
 // The terminal's descriptor to wait on, or -1 (none, or no room for keys).
 int wait_fd();
+// True while a terminal is there but not ours (we are in the background):
+// pump() takes it once we are in its foreground again.
+bool waits_for_foreground();
 // Gives the terminal its settings back. Async-signal-safe.
 void restore();
 // Ctrl-Z: the shell gets its terminal settings while we are stopped, and
