@@ -168,13 +168,15 @@ void on_stop(int) {
 }
 
 // Sets `handler` for `number`; with `only_defaults`, only while the
-// signal is still at its default action.
+// signal is still at its default action. A signal ignored when the program
+// started stays ignored: nohup ignores SIGHUP, and a shell ignores SIGINT
+// and SIGQUIT for a job it starts with `&`, so that a hang-up or a Ctrl-C
+// meant for the terminal's foreground does not end it.
 void set_handler(int number, const struct sigaction& action, bool only_defaults) {
-    if (only_defaults) {
-        struct sigaction old{};
-        if (sigaction(number, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) {
-            return;
-        }
+    struct sigaction old{};
+    if (sigaction(number, nullptr, &old) != 0 || old.sa_handler == SIG_IGN ||
+        (only_defaults && old.sa_handler != SIG_DFL)) {
+        return;
     }
     sigaction(number, &action, nullptr);
 }

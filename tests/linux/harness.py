@@ -7,6 +7,7 @@ are hang guards only, never measurements."""
 
 import fcntl
 import os
+import signal
 import struct
 import subprocess
 import termios
@@ -28,11 +29,13 @@ class Tollspot:
 
     def __init__(self, args, com2=None, lock_dir=None, env=None, terminal=True,
                  new_session=False, own_process_group=False, extra_env=None, typed_ahead=b"",
-                 user=None, umask=-1, program=TOLLSPOT, stdout=subprocess.PIPE):
+                 user=None, umask=-1, program=TOLLSPOT, stdout=subprocess.PIPE,
+                 ignored_signals=()):
         """lock_dir "" runs with the system's lock directory; user, umask
         and stdout are Popen's (given a stdout of its own, the test reads
         it, and `out` stays empty); program another tollspot (an installed
-        one)."""
+        one); ignored_signals are ignored when it starts, as nohup or a
+        shell's `&` leave them)."""
         environment = dict(os.environ if env is None else env)
         if com2 is not None:
             environment["TOLLSPOT_COM2"] = com2
@@ -53,7 +56,10 @@ class Tollspot:
                                      stderr=subprocess.PIPE, env=environment,
                                      start_new_session=new_session,
                                      process_group=0 if own_process_group else None,
-                                     user=user, umask=umask)
+                                     user=user, umask=umask,
+                                     preexec_fn=(lambda: [signal.signal(number, signal.SIG_IGN)
+                                                          for number in ignored_signals])
+                                     if ignored_signals else None)
         if terminal:
             os.close(slave)
         self.out = Stream(self.proc.stdout.fileno()) if self.proc.stdout else None

@@ -265,6 +265,22 @@ class Signals(LockDirTest):
                 self.assertFalse(os.path.exists(self.lock_path(modem.device)))
                 self.assertEqual(line_speed(modem.device), termios.B2400)
 
+    def test_a_signal_ignored_at_start_stays_ignored(self):
+        # nohup leaves SIGHUP ignored, a script's `&` SIGINT and SIGQUIT:
+        # such a signal passes, and the next one that is not ignored ends
+        # the wait (it is sent after, and named in the line).
+        for number, name in ((signal.SIGHUP, "SIGHUP"), (signal.SIGINT, "SIGINT"),
+                             (signal.SIGQUIT, "SIGQUIT")):
+            with self.subTest(ignored=name), ModemSim("--pty", "--no-ring") as modem:
+                run = self.start(modem, ignored_signals=(number,))
+                run.wait_for_prompt()
+                run.signal(number)
+                run.signal(signal.SIGTERM)
+                status, out, err = run.finish()
+                self.assertEqual(status, 2)
+                self.assertEqual(err, "tollspot: interrupted by SIGTERM; exiting with status 2\n")
+                self.assertFalse(os.path.exists(self.lock_path(modem.device)))
+
     def test_stop_and_continue_give_the_terminal_back_meanwhile(self):
         with ModemSim("--pty", "--no-ring") as modem:
             # In a process group of its own, whose parent (this test) is in
