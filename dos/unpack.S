@@ -1,0 +1,95 @@
+# What a packed .COM runs first (dos/pack_com.py puts the file together:
+# the mover, the packed stream, the unpacker). The words 0xF?A? are
+# placeholders the packer fills in with the addresses of this one file.
+        .code16
+
+        # At 0x100, as DOS starts the program. The memory check is the
+        # unpacked program's own (dos/start.S): fail it the same way before
+        # anything is moved over memory DOS may not have given us.
+        .section .mover, "ax", @progbits
+mover:
+        cmpw    $0xF6A6, %sp            # the memory the program needs
+        jb      no_memory
+        # Move the whole file up so that it ends just above the unpacked
+        # image, backwards since the two places overlap.
+        movw    $0xF1A1, %si            # the file's last byte
+        movw    $0xF2A2, %di            # where it goes
+        movw    $0xF3A3, %cx            # the file's size
+        std
+        rep movsb
+        cld
+        movw    $0xF4A4, %si            # the moved stream
+        movw    $0x100, %di
+        movw    $0xF5A5, %ax            # the moved unpacker
+        jmp     *%ax
+no_memory:
+        movw    $(0x100 + no_memory_text - mover), %dx
+        movb    $0x09, %ah
+        int     $0x21
+        movw    $0x4C09, %ax
+        int     $0x21
+no_memory_text:
+        .ascii  "Not enough memory.\r\n$"
+
+        # Behind the stream: SI reads it, DI writes the image from 0x100,
+        # BP is the last offset, DL holds the bits not yet used above a
+        # marker bit. The image is written from below the unread stream,
+        # never over it (the packer places the file so).
+        .section .unpacker, "ax", @progbits
+        movb    $0x80, %dl
+literals:
+        call    gamma
+        rep movsb
+        call    next_bit
+        jc      new_offset
+        call    gamma                   # a match at the last offset
+copy:
+        pushw   %si
+        movw    %di, %si
+        subw    %bp, %si
+        rep movsb
+        popw    %si
+        call    next_bit
+        jnc     literals
+new_offset:
+        call    gamma
+        decw    %cx
+        cmpb    $0xFF, %cl              # 256: the end of the stream
+        je      unpacked
+        movb    %cl, %ch
+        lodsb
+        movb    %al, %cl
+        incw    %cx
+        movw    %cx, %bp
+        call    gamma
+        incw    %cx
+        jmp     copy
+unpacked:
+        # The program starts as DOS would start it: same SP, DS = ES = SS.
+        pushw   $0x100
+        ret
+
+        # CX = an Elias gamma code: below the leading one, each bit behind
+        # a 0; a 1 ends it.
+gamma:
+        movw    $1, %cx
+1:
+        call    next_bit
+        jc      2f
+        call    next_bit
+        adcw    %cx, %cx
+        jmp     1b
+2:
+        ret
+
+        # Carry = the next bit; a new byte when only the marker is left.
+next_bit:
+        addb    %dl, %dl
+        jnz     1f
+        movb    (%si), %dl
+        incw    %si
+        adcb    %dl, %dl
+1:
+        ret
+
+        .section .note.GNU-stack, "", @progbits
