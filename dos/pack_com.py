@@ -15,7 +15,7 @@ whole bytes read in order:
                   bit 1 = a match at a new offset
   after a match:  bit 0 = literals, bit 1 = a match at a new offset
   new offset: gamma(high + 1), one byte low (offset - 1 = high * 256 + low),
-              gamma(length - 1); high + 1 = 256 ends the stream
+              gamma(length - 1); high 255 and low 255 end the stream
 where gamma(v), v >= 1, is for each bit of v below its leading one a 0 and
 that bit, then a 1. The packing is chosen by cost over the whole image.
 
@@ -33,9 +33,9 @@ LOAD = 0x100
 END_MARK = 256
 # What unpack.S says in its placeholders, replaced here.
 PLACEHOLDERS = {
-    "FILE_LAST": 0xF1A1,   # offset of the packed file's last byte
-    "MOVED_LAST": 0xF2A2,  # where that byte goes
-    "FILE_SIZE": 0xF3A3,   # bytes to move
+    "FILE_LAST": 0xF1A1,   # offset of the packed file's last 4 bytes
+    "MOVED_LAST": 0xF2A2,  # where they go
+    "FILE_SIZE": 0xF3A3,   # 4-byte pieces to move
     "STREAM": 0xF4A4,      # where the moved stream starts
     "UNPACKER": 0xF5A5,    # where the moved unpacker starts
     "MEMORY": 0xF6A6,      # the memory the unpacked program needs
@@ -44,6 +44,16 @@ PLACEHOLDERS = {
 
 def gamma_bits(v):
     return 2 * (v.bit_length() - 1) + 1
+
+
+def gamma_steps(v):
+    """Instructions unpack.S spends on reading gamma(v), call included."""
+    return 6 + 6 * (v.bit_length() - 1)
+
+
+# The unpacking is part of the program's start-up time: a token's cost is
+# its bits plus this much a bit for each instruction it takes to unpack.
+STEP_COST = 0.05
 
 
 def put_gamma(bits, v):
@@ -103,23 +113,29 @@ def parse(data, keep=12):
         cheapest_key = min(here, key=lambda k: here[k][0])
         for (kind, offset), (cost, run, back) in here.items():
             if kind == "L":
-                grow = 8 + gamma_bits(run + 1) - gamma_bits(run)
+                grow = 8 + gamma_bits(run + 1) - gamma_bits(run) + STEP_COST * (
+                    gamma_steps(run + 1) - gamma_steps(run))
                 offer(i + 1, ("L", offset), cost + grow, run + 1, ((kind, offset), i, "lit"))
                 if offset:
                     most = match_length(data, i, offset, n)
                     for length in range(1, most + 1):
-                        offer(i + length, ("M", offset), cost + 1 + gamma_bits(length), 0,
+                        offer(i + length, ("M", offset),
+                              cost + 1 + gamma_bits(length) + STEP_COST * (
+                                  gamma_steps(length) + 8), 0,
                               ((kind, offset), i, ("rep", length)))
             else:
                 start = 0 if kind == "S" else 1
-                offer(i + 1, ("L", offset), cost + start + gamma_bits(1) + 8, 1,
+                offer(i + 1, ("L", offset),
+                      cost + start + gamma_bits(1) + 8 + STEP_COST * (gamma_steps(1) + 4), 1,
                       ((kind, offset), i, "lit"))
         if cheapest_key[0] == "S":
             continue
         for offset, most in found[i]:
-            head = gamma_bits(((offset - 1) >> 8) + 1) + 8
+            high = ((offset - 1) >> 8) + 1
+            head = gamma_bits(high) + 8 + STEP_COST * (gamma_steps(high) + 18)
             for length in range(2, most + 1):
-                offer(i + length, ("M", offset), cheapest + 1 + head + gamma_bits(length - 1), 0,
+                offer(i + length, ("M", offset), cheapest + 1 + head + gamma_bits(length - 1)
+                      + STEP_COST * gamma_steps(length - 1), 0,
                       (cheapest_key, i, ("new", offset, length)))
     end = min(states[n], key=lambda k: states[n][k][0])
     tokens = []
@@ -186,6 +202,7 @@ def encode(data, tokens):
         previous = token[0]
     bit(1)
     gamma(END_MARK)
+    out.append(0xFF)
     assert at == len(data)
     return bytes(out)
 
@@ -237,10 +254,9 @@ def unpack(stream, memory, src, dst):
         if not new:
             copy_match(gamma())
         else:
-            high = gamma() - 1
-            if high == END_MARK - 1:
+            offset = ((gamma() - 1) << 8 | byte()) + 1
+            if offset == 0x10000:
                 break
-            offset = (high << 8 | byte()) + 1
             copy_match(gamma() + 1)
         if not bit():
             copy_literals(gamma())
@@ -307,15 +323,16 @@ def main():
     memory[moved_stream:moved_stream + len(stream)] = stream
     end, lead = unpack(stream, memory, moved_stream, LOAD)
     assert lead >= 0 and memory[LOAD:end] == image, "the stream does not unpack in place"
+    pieces = (size + 3) // 4
     values = {
-        "FILE_LAST": LOAD + size - 1,
-        "MOVED_LAST": moved + size - 1,
-        "FILE_SIZE": size,
+        "FILE_LAST": LOAD + 4 * pieces - 4,
+        "MOVED_LAST": moved + 4 * pieces - 4,
+        "FILE_SIZE": pieces,
         "STREAM": moved_stream,
         "UNPACKER": moved_stream + len(stream),
         "MEMORY": memory_needed,
     }
-    assert moved + size <= memory_needed
+    assert moved + 4 * pieces <= memory_needed
     patch(mover, values)
     patch(unpacker, values)
     for name, magic in PLACEHOLDERS.items():

@@ -11,12 +11,14 @@ mover:
         cmpw    $0xF6A6, %sp            # the memory the program needs
         jb      no_memory
         # Move the whole file up so that it ends just above the unpacked
-        # image, backwards since the two places overlap.
-        movw    $0xF1A1, %si            # the file's last byte
+        # image, four bytes at a time and backwards since the two places
+        # overlap (the last piece may take up to three bytes past the file
+        # along).
+        movw    $0xF1A1, %si            # the file's last piece
         movw    $0xF2A2, %di            # where it goes
-        movw    $0xF3A3, %cx            # the file's size
+        movw    $0xF3A3, %cx            # the file's pieces
         std
-        rep movsb
+        rep movsl
         cld
         movw    $0xF4A4, %si            # the moved stream
         movw    $0x100, %di
@@ -32,34 +34,45 @@ no_memory_text:
         .ascii  "Not enough memory.\r\n$"
 
         # Behind the stream: SI reads it, DI writes the image from 0x100,
-        # BP is the last offset, DL holds the bits not yet used above a
-        # marker bit. The image is written from below the unread stream,
-        # never over it (the packer places the file so).
+        # BP is minus the last offset, DL holds the bits not yet used above
+        # a marker bit. The image is written from below the unread stream,
+        # never over it (the packer places the file so). The bit reads are
+        # in line: the program's time starts with this loop.
+
+        # Carry = the next bit; a new byte when only the marker is left.
+        .macro  next_bit
+        addb    %dl, %dl
+        jnz     1f
+        movb    (%si), %dl
+        incw    %si
+        adcb    %dl, %dl
+1:
+        .endm
+
         .section .unpacker, "ax", @progbits
         movb    $0x80, %dl
 literals:
         call    gamma
         rep movsb
-        call    next_bit
+        next_bit
         jc      new_offset
         call    gamma                   # a match at the last offset
 copy:
-        pushw   %si
-        movw    %di, %si
-        subw    %bp, %si
+        movw    %si, %ax
+        leaw    (%bp,%di), %si
         rep movsb
-        popw    %si
-        call    next_bit
+        movw    %ax, %si
+        next_bit
         jnc     literals
 new_offset:
         call    gamma
         decw    %cx
-        cmpb    $0xFF, %cl              # 256: the end of the stream
-        je      unpacked
         movb    %cl, %ch
         lodsb
         movb    %al, %cl
-        incw    %cx
+        incw    %cx                     # 0: the end of the stream
+        jz      unpacked
+        negw    %cx
         movw    %cx, %bp
         call    gamma
         incw    %cx
@@ -73,23 +86,14 @@ unpacked:
         # a 0; a 1 ends it.
 gamma:
         movw    $1, %cx
-1:
-        call    next_bit
-        jc      2f
-        call    next_bit
-        adcw    %cx, %cx
-        jmp     1b
+        next_bit
+        jc      3f
 2:
-        ret
-
-        # Carry = the next bit; a new byte when only the marker is left.
-next_bit:
-        addb    %dl, %dl
-        jnz     1f
-        movb    (%si), %dl
-        incw    %si
-        adcb    %dl, %dl
-1:
+        next_bit
+        adcw    %cx, %cx
+        next_bit
+        jnc     2b
+3:
         ret
 
         .section .note.GNU-stack, "", @progbits
