@@ -14,8 +14,8 @@ include(stripped_install)
 tollspot_install_program(tollspot)
 tollspot_man_page(tollspot)
 
-tollspot_install_libraries(tollspot_core tollspot_rx_ring board_hal linux_platform pc_board
-    uart_model host_services tollspot_linux
+tollspot_install_libraries(tollspot_core tollspot_rx_ring board_hal linux_platform hosted_board
+    pc_board uart_model host_services tollspot_linux
   EXPORT tollspotTargets)
 
 foreach(header

@@ -4,7 +4,7 @@
 #include <time.h>
 
 #include "platform/services.h"
-#include "linux/poll_point.h"
+#include "serial/hardware/hosted/hosted.h"
 
 namespace {
 
@@ -57,22 +57,22 @@ timespec realtime_now() {
 int32_t platform_calendar_seconds() {
     timespec now = realtime_now();
     int32_t reading = calendar_of(now);
-    if (poll_point(CLOCK_CALENDAR, reading)) {
-        poll_point_wait(ms_until(NS_PER_SECOND - now.tv_nsec));
+    if (hosted::poll_point().should_wait(hosted::CLOCK_CALENDAR, reading)) {
+        hosted::poll_point().wait(ms_until(NS_PER_SECOND - now.tv_nsec));
         reading = calendar_of(realtime_now());
     }
-    poll_point_read(CLOCK_CALENDAR, reading);
+    hosted::poll_point().note_reading(hosted::CLOCK_CALENDAR, reading);
     return reading;
 }
 
 int32_t platform_ticks() {
     int64_t elapsed = monotonic_ns() - start_ns;
     int64_t tick = ticks_at(elapsed);
-    if (poll_point(CLOCK_TICKS, static_cast<int32_t>(tick))) {
-        poll_point_wait(ms_until(tick_start_ns(tick + 1) - elapsed));
+    if (hosted::poll_point().should_wait(hosted::CLOCK_TICKS, static_cast<int32_t>(tick))) {
+        hosted::poll_point().wait(ms_until(tick_start_ns(tick + 1) - elapsed));
         tick = ticks_at(monotonic_ns() - start_ns);
     }
     int32_t reading = static_cast<int32_t>(tick);
-    poll_point_read(CLOCK_TICKS, reading);
+    hosted::poll_point().note_reading(hosted::CLOCK_TICKS, reading);
     return reading;
 }

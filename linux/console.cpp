@@ -33,7 +33,7 @@ int64_t monotonic_ms() {
 
 // Waits until `fd` takes output, a signal arrives or `ms` pass.
 bool writable_within(int fd, int ms) {
-    pollfd fds[2] = {{fd, POLLOUT, 0}, {signals_wake_fd(), POLLIN, 0}};
+    pollfd fds[2] = {{fd, POLLOUT, 0}, {signals::wake_fd(), POLLIN, 0}};
     nfds_t count = fds[1].fd >= 0 ? 2 : 1;
     int ready = poll(fds, count, ms);
     return ready > 0 && (fds[0].revents & (POLLOUT | POLLERR | POLLHUP | POLLNVAL)) != 0;
@@ -45,7 +45,7 @@ void platform_write(int16_t handle, const char* data, uint16_t length) {
     int fd = handle == CONSOLE_STDERR ? 2 : 1;
     int64_t give_up_at = monotonic_ms() + STUCK_AFTER_MS;
     while (length > 0) {
-        int64_t left = stuck[fd] || signals_pending() ? 0 : give_up_at - monotonic_ms();
+        int64_t left = stuck[fd] || signals::pending() ? 0 : give_up_at - monotonic_ms();
         if (!writable_within(fd, static_cast<int>(std::max<int64_t>(left, 0)))) {
             if (left <= 0) {
                 stuck[fd] = true;

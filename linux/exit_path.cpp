@@ -4,26 +4,28 @@
 #include <stdlib.h>
 
 #include "linux/keyboard.h"
-#include "linux/posix_lines.h"
+#include "linux/tty_board.h"
 
 namespace {
 
 volatile sig_atomic_t done = 0;
 
 void at_exit() {
-    exit_path_run();
+    exit_path::run();
 }
 
 } // namespace
 
-void exit_path_install() {
+namespace exit_path {
+
+void install() {
     static bool installed = false;
     if (!installed) {
         installed = atexit(at_exit) == 0;
     }
 }
 
-void exit_path_run() {
+void run() {
     if (done != 0) {
         return; // done stays set once set
     }
@@ -33,8 +35,10 @@ void exit_path_run() {
     sigprocmask(SIG_BLOCK, &all, &before);
     if (done == 0) {
         done = 1;
-        posix_lines_release_all();
-        keyboard_restore();
+        tty_board::release_all();
+        keyboard::restore();
     }
     sigprocmask(SIG_SETMASK, &before, nullptr);
 }
+
+} // namespace exit_path

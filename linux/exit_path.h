@@ -6,8 +6,9 @@
 // client. Async-signal-safe.
 #pragma once
 
-void exit_path_install();
-void exit_path_run();
+namespace exit_path {
 
-// The exit status of a run aborted by a signal ("abort the callout").
-enum { STATUS_SIGNAL = 2 };
+void install();
+void run();
+
+} // namespace exit_path

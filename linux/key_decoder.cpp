@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace posix_keys {
+namespace keyboard {
 
 namespace {
 
@@ -155,4 +155,4 @@ void KeyDecoder::finish_sequence() {
     key != 0 ? emit_key(key) : emit_raw();
 }
 
-} // namespace posix_keys
+} // namespace keyboard

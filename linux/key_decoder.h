@@ -20,7 +20,7 @@
 #include <deque>
 #include <string>
 
-namespace posix_keys {
+namespace keyboard {
 
 class KeyDecoder {
 public:
@@ -44,4 +44,4 @@ private:
     std::deque<uint8_t> codes_;
 };
 
-} // namespace posix_keys
+} // namespace keyboard

@@ -5,9 +5,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "app/tollspot.h"
 #include "linux/exit_path.h"
 #include "linux/keyboard.h"
-#include "linux/posix_lines.h"
+#include "linux/tty_board.h"
 
 namespace {
 
@@ -43,10 +44,10 @@ void on_signal_in_command(int number) {
 // A library client: nobody would take the signal, so clean up here.
 void on_signal_in_library(int number) {
     note(number);
-    posix_lines_hang_up();
-    exit_path_run();
-    signals_say_interrupted(pending_signal);
-    _exit(STATUS_SIGNAL);
+    tty_board::hang_up();
+    exit_path::run();
+    signals::say_interrupted(pending_signal);
+    _exit(STATUS_KEY_ABORT);
 }
 
 void on_stop(int);
@@ -63,7 +64,7 @@ void handle_stop_signal() {
 // action would, and take it again once continued.
 void on_stop(int) {
     int saved_errno = errno;
-    keyboard_suspend();
+    keyboard::suspend();
     struct sigaction default_action{};
     default_action.sa_handler = SIG_DFL;
     sigemptyset(&default_action.sa_mask);
@@ -74,7 +75,7 @@ void on_stop(int) {
     sigprocmask(SIG_UNBLOCK, &stop_only, nullptr);
     raise(SIGTSTP); // stopped here until SIGCONT
     handle_stop_signal();
-    keyboard_resume();
+    keyboard::resume();
     errno = saved_errno;
 }
 
@@ -89,7 +90,7 @@ sigset_t ending_signals() {
     return set;
 }
 
-void install(void (*handler)(int), bool only_defaults) {
+void install_handler(void (*handler)(int), bool only_defaults) {
     open_wake_pipe();
     struct sigaction action{};
     action.sa_handler = handler;
@@ -108,34 +109,36 @@ void install(void (*handler)(int), bool only_defaults) {
 
 } // namespace
 
-void signals_install() {
-    install(on_signal_in_command, false);
+namespace signals {
+
+void install() {
+    install_handler(on_signal_in_command, false);
 }
 
-void signals_install_for_library() {
+void install_for_library() {
     if (!installed) {
-        install(on_signal_in_library, true);
+        install_handler(on_signal_in_library, true);
     }
 }
 
-void signals_hold(sigset_t& before) {
+void hold(sigset_t& before) {
     sigset_t ending = ending_signals();
     sigprocmask(SIG_BLOCK, &ending, &before);
 }
 
-void signals_release(const sigset_t& before) {
+void release(const sigset_t& before) {
     sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
-int signals_pending() {
+int pending() {
     return pending_signal;
 }
 
-int signals_wake_fd() {
+int wake_fd() {
     return wake_pipe[0];
 }
 
-const char* signals_name(int number) {
+const char* name(int number) {
     switch (number) {
     case SIGINT: return "SIGINT";
     case SIGTERM: return "SIGTERM";
@@ -146,7 +149,7 @@ const char* signals_name(int number) {
     }
 }
 
-void signals_say_interrupted(int number) {
+void say_interrupted(int number) {
     static volatile sig_atomic_t said = 0;
     if (said) {
         return;
@@ -162,8 +165,13 @@ void signals_say_interrupted(int number) {
     };
     put(program_invocation_short_name);
     put(": interrupted by ");
-    put(signals_name(number));
+    put(name(number));
     put("; exiting with status 2\n");
     (void)!write(2, line, length); // one try, not a loop
+}
 
+} // namespace signals
+
+int16_t platform_break_requested() {
+    return signals::pending() != 0 ? 1 : 0;
 }

@@ -4,7 +4,7 @@
 // one clean-up of exit_path.h, which runs once however many signals
 // arrive.
 //
-// The command (signals_install) only notes the first signal in its
+// The command (install) only notes the first signal in its
 // handler: the ring wait takes it at its next pass (platform_break_requested),
 // closing the port as serial_close(0) does (DTR dropped, so the modem
 // hangs up) and freeing the traces, and the command's main cleans up and
@@ -23,18 +23,22 @@
 
 #include <signal.h>
 
-void signals_install();
-void signals_install_for_library();
+namespace signals {
+
+void install();
+void install_for_library();
 // Holds the ending signals back (while a line is opened, until its
 // clean-up is in place) and lets them through again.
-void signals_hold(sigset_t& before);
-void signals_release(const sigset_t& before);
+void hold(sigset_t& before);
+void release(const sigset_t& before);
 // The first signal that asked us to stop, or 0.
-int signals_pending();
+int pending();
 // Readable once a signal has asked us to stop: a wait in poll watches it.
-int signals_wake_fd();
+int wake_fd();
 // "SIGTERM" and so on.
-const char* signals_name(int number);
+const char* name(int number);
 // Writes "<program>: interrupted by SIGTERM; exiting with status 2" to
 // standard error, at most once and never waiting. Async-signal-safe.
-void signals_say_interrupted(int number);
+void say_interrupted(int number);
+
+} // namespace signals

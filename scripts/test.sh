@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs the whole test suite:
 # the host build (with the .deb test), the same under AddressSanitizer and
-# UBSan, and the DOS program in DOSBox.
+# UBSan, the DOS program in DOSBox, and the Windows program under Wine
+# (against the host build's modemsim).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/progress.sh
@@ -24,4 +25,9 @@ cmake --preset dos >/dev/null
 cmake --build --preset dos
 step "dos: testing in DOSBox"
 ctest --preset dos -j "$jobs"
+step "windows: configuring and compiling (build/windows)"
+cmake --preset windows -DTOLLSPOT_MODEMSIM="$PWD/build/host/tools/modemsim/modemsim" >/dev/null
+cmake --build --preset windows -j "$jobs"
+step "windows: testing under Wine"
+ctest --preset windows -j "$jobs"
 step "all tests passed"

@@ -4,18 +4,15 @@
 
 #include <string>
 
-namespace posix_hw {
+#include "serial/hardware/hosted/line.h"
 
-struct ComDevice {
-    std::string path;    // empty: no device, see `why_none`
-    std::string why_none;
-};
+namespace tty_line {
 
 // The device of COM1 or COM2 as the client, the environment or the
-// default names it.
-ComDevice com_device(int com);
+// default names it, as a path.
+hosted::DeviceChoice com_device(int com);
 
 // "ttyS1" -> "/dev/ttyS1"; "/dev/ttyS1", "./pty" and "../pty" as they are.
 std::string device_path(const std::string& name);
 
-} // namespace posix_hw
+} // namespace tty_line

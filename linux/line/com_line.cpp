@@ -8,7 +8,6 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,7 +15,7 @@
 #include "linux/line/termios2.h"
 #include "serial/hardware/registers.h"
 
-namespace posix_hw {
+namespace tty_line {
 
 namespace {
 
@@ -94,14 +93,14 @@ std::string ComLine::open(const std::string& device, uint16_t divisor, uint8_t l
     }
     std::string real = resolved;
     free(resolved);
-    std::string reason = posix_lock::take_uucp_lock(posix_lock::lock_names_for(device, real), uucp_);
+    std::string reason = locks::take_uucp_lock(locks::lock_names_for(device, real), uucp_);
     if (!reason.empty()) {
         return reason;
     }
     int fd = ::open(real.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         reason = std::strerror(errno);
-        posix_lock::release_uucp_lock(uucp_);
+        locks::release_uucp_lock(uucp_);
         return reason;
     }
     if (tcgetattr(fd, &saved_) != 0) {
@@ -109,23 +108,22 @@ std::string ComLine::open(const std::string& device, uint16_t divisor, uint8_t l
     } else if (is_own_terminal(fd)) {
         reason = "the terminal this program runs on, not a modem line";
     } else {
-        reason = posix_lock::take_flock(fd);
+        reason = locks::take_flock(fd);
     }
     if (!reason.empty()) {
         ::close(fd);
-        posix_lock::release_uucp_lock(uucp_);
+        locks::release_uucp_lock(uucp_);
         return reason;
     }
     // The rate as the kernel has it: a rate set with BOTHER is not in
     // saved_'s speed bits.
     saved_rate_ = 0;
-    posix_hw::termios2_rate(fd, saved_rate_);
+    tty_line::termios2_rate(fd, saved_rate_);
     fd_ = fd;
     device_ = device;
     gone_ = false;
     has_lines_ = true;
     lines_known_ = false;
-    queue_.clear();
     apply_settings(divisor, line_control);
     return {};
 }
@@ -133,7 +131,6 @@ std::string ComLine::open(const std::string& device, uint16_t divisor, uint8_t l
 void ComLine::close() {
     release();
     uucp_.paths.clear(); // the files went with release()
-    queue_.clear();
 }
 
 void ComLine::release() {
@@ -145,7 +142,7 @@ void ComLine::release() {
     }
     ::close(fd_); // also gives up the flock
     fd_ = -1;
-    posix_lock::remove_uucp_lock_files(uucp_);
+    locks::remove_uucp_lock_files(uucp_);
 }
 
 void ComLine::hang_up() {
@@ -210,25 +207,25 @@ void ComLine::set_lines() {
     }
 }
 
-ModemInputs ComLine::modem_inputs() {
+hosted::ModemInputs ComLine::modem_inputs() {
     if (fd_ < 0 || gone_) {
-        return ModemInputs{false, false, false, false};
+        return hosted::ModemInputs{false, false, false, false};
     }
     if (has_lines_) {
         int bits = 0;
         if (ioctl(fd_, TIOCMGET, &bits) == 0) {
-            return ModemInputs{(bits & TIOCM_CTS) != 0, (bits & TIOCM_DSR) != 0, (bits & TIOCM_RI) != 0,
+            return hosted::ModemInputs{(bits & TIOCM_CTS) != 0, (bits & TIOCM_DSR) != 0, (bits & TIOCM_RI) != 0,
                                (bits & TIOCM_CD) != 0};
         }
         if (no_such_line(errno)) {
             has_lines_ = false;
         } else if (errno == EIO || errno == ENXIO) {
             mark_gone();
-            return ModemInputs{false, false, false, false};
+            return hosted::ModemInputs{false, false, false, false};
         }
     }
     // No modem lines (a pty): a modem that is on and has no call.
-    return ModemInputs{true, true, false, false};
+    return hosted::ModemInputs{true, true, false, false};
 }
 
 void ComLine::write_byte(uint8_t byte) {
@@ -257,41 +254,26 @@ void ComLine::write_byte(uint8_t byte) {
     }
 }
 
-uint8_t ComLine::take_queued() {
-    uint8_t byte = queue_.front();
-    queue_.pop_front();
-    return byte;
-}
-
-size_t ComLine::read_available(size_t budget) {
-    if (fd_ < 0 || gone_) {
+size_t ComLine::read(uint8_t* into, size_t budget) {
+    if (fd_ < 0 || gone_ || budget == 0) {
         return 0;
     }
-    size_t taken = 0;
-    uint8_t buffer[4096];
-    while (taken < budget) {
-        size_t want = std::min(sizeof buffer, budget - taken);
-        ssize_t n = ::read(fd_, buffer, want);
+    for (;;) {
+        ssize_t n = ::read(fd_, into, budget);
         if (n > 0) {
-            queue_.insert(queue_.end(), buffer, buffer + n);
-            taken += static_cast<size_t>(n);
-            if (static_cast<size_t>(n) < want) {
-                return taken; // all there was
-            }
-            continue;
+            return static_cast<size_t>(n);
         }
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n < 0 && errno == EAGAIN) {
-            return taken;
+            return 0;
         }
         // End of file, EIO, ENXIO: the device went away (a USB modem
         // unplugged, the far end of a pty closed). Stop reading from it.
         mark_gone();
-        return taken;
+        return 0;
     }
-    return taken;
 }
 
-} // namespace posix_hw
+} // namespace tty_line

@@ -1,6 +1,6 @@
-// One serial device behind a UART: opened with its locks, set up through
-// termios, its modem lines driven and read, received bytes taken from the
-// device only as far as the program has room for them (the rest waits in
+// One serial device behind a UART of the hosted board: opened with its
+// locks, set up through termios, its modem lines driven and read,
+// received bytes read only as far as the board asks (the rest waits in
 // the kernel: a pty holds its writer back, a serial driver buffers), and
 // everything given back on close. A device that goes away while open is
 // reported once on stderr, naming it.
@@ -9,21 +9,17 @@
 #include <termios.h>
 
 #include <cstdint>
-#include <deque>
 #include <string>
 
 #include "linux/locks/device_lock.h"
+#include "serial/hardware/hosted/line.h"
 
-namespace posix_hw {
+namespace tty_line {
 
-struct ModemInputs {
-    bool cts, dsr, ri, dcd;
-};
-
-class ComLine {
+class ComLine : public hosted::Line {
 public:
     ComLine() = default;
-    ~ComLine();
+    ~ComLine() override;
     ComLine(const ComLine&) = delete;
     ComLine& operator=(const ComLine&) = delete;
 
@@ -33,31 +29,26 @@ public:
     // stdin, stdout or stderr), takes the flock and puts it in raw mode.
     // Returns an empty string, or the reason it failed (nothing is left
     // held then).
-    std::string open(const std::string& device, uint16_t divisor, uint8_t line_control);
-    bool is_open() const { return fd_ >= 0; }
+    std::string open(const std::string& device, uint16_t divisor, uint8_t line_control) override;
+    bool is_open() const override { return fd_ >= 0; }
 
-    // Restores the termios found at open, closes, releases both locks and
-    // forgets what was received.
-    void close();
-    // The same, but frees nothing (the queue and the list of lock files
-    // stay as they are). Async-signal-safe.
-    void release();
+    // Restores the termios found at open, closes and releases both locks.
+    void close() override;
+    // The same, but frees nothing (the list of lock files stays as it
+    // is). Async-signal-safe.
+    void release() override;
     // Drops DTR and raises RTS, as a closing driver leaves the lines.
     // Async-signal-safe.
-    void hang_up();
+    void hang_up() override;
 
-    void apply_settings(uint16_t divisor, uint8_t line_control);
-    void apply_modem_control(uint8_t modem_control);
-    ModemInputs modem_inputs();
+    void apply_settings(uint16_t divisor, uint8_t line_control) override;
+    void apply_modem_control(uint8_t modem_control) override;
+    hosted::ModemInputs modem_inputs() override;
     // Blocks until the byte is written or a bounded wait for room ran out.
-    void write_byte(uint8_t byte);
+    void write_byte(uint8_t byte) override;
+    // One read(2) of at most `budget` bytes (again after EINTR).
+    size_t read(uint8_t* into, size_t budget) override;
 
-    // Moves what the device has now into the queue, at most `budget`
-    // bytes, without waiting. Returns the number of bytes taken.
-    size_t read_available(size_t budget);
-    size_t queued() const { return queue_.size(); }
-    // The oldest queued byte, removed; only while queued() > 0.
-    uint8_t take_queued();
     // The descriptor to wait on for input, or -1.
     int wait_fd() const { return fd_ >= 0 && !gone_ ? fd_ : -1; }
 
@@ -67,14 +58,13 @@ private:
 
     int fd_ = -1;
     std::string device_;
-    posix_lock::UucpLock uucp_;
+    locks::UucpLock uucp_;
     termios saved_{};
     uint32_t saved_rate_ = 0; // the rate found at open, 0 when unknown
     bool gone_ = false;      // end of file, an error or a hangup on the device
     bool has_lines_ = true;  // false once a modem line ioctl said none (a pty)
     bool dtr_ = false, rts_ = false;
     bool lines_known_ = false;
-    std::deque<uint8_t> queue_;
 };
 
-} // namespace posix_hw
+} // namespace tty_line

@@ -8,7 +8,7 @@
 
 #include "serial/hardware/registers.h"
 
-namespace posix_hw {
+namespace tty_line {
 
 namespace {
 
@@ -101,4 +101,4 @@ bool line_has_settings(int fd, const termios& t, uint32_t rate) {
     return std::memcmp(&want, &have, sizeof want) == 0;
 }
 
-} // namespace posix_hw
+} // namespace tty_line

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace posix_hw {
+namespace tty_line {
 
 // The rate a divisor gives: 115200 / divisor, to the nearest bit per
 // second. A divisor of 0 counts as 65536, as on the chip.
@@ -26,4 +26,4 @@ int set_line_settings(int fd, const termios& t, uint32_t rate);
 // True when the tty has `t` at `rate` already.
 bool line_has_settings(int fd, const termios& t, uint32_t rate);
 
-} // namespace posix_hw
+} // namespace tty_line

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-namespace posix_hw {
+namespace tty_line {
 
 int termios2_set(int fd, const Termios2Fields& fields, uint32_t rate) {
     termios2 t{};
@@ -28,4 +28,4 @@ int termios2_rate(int fd, uint32_t& rate) {
     return 0;
 }
 
-} // namespace posix_hw
+} // namespace tty_line

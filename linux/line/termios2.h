@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace posix_hw {
+namespace tty_line {
 
 const int TERMIOS2_NCCS = 19; // control characters the kernel keeps
 
@@ -21,4 +21,4 @@ int termios2_set(int fd, const Termios2Fields& fields, uint32_t rate);
 // Returns 0, or -1 with errno.
 int termios2_rate(int fd, uint32_t& rate);
 
-} // namespace posix_hw
+} // namespace tty_line

@@ -16,7 +16,7 @@
 
 #include "linux/locks/lock_text.h"
 
-namespace posix_lock {
+namespace locks {
 
 namespace {
 
@@ -321,4 +321,4 @@ std::string take_flock(int fd) {
     return {}; // a device that cannot be flocked is used all the same
 }
 
-} // namespace posix_lock
+} // namespace locks

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace posix_lock {
+namespace locks {
 
 // The directory the UUCP locks live in.
 std::string lock_directory();
@@ -46,4 +46,4 @@ void remove_uucp_lock_files(const UucpLock& lock);
 // An empty string, or "locked by another process".
 std::string take_flock(int fd);
 
-} // namespace posix_lock
+} // namespace locks

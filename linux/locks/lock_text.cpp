@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace posix_lock {
+namespace locks {
 
 namespace {
 
@@ -62,4 +62,4 @@ LockOwner parse_lock_text(const char* bytes, size_t size) {
     return LockOwner{LockText::GARBAGE, 0};
 }
 
-} // namespace posix_lock
+} // namespace locks

@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-namespace posix_lock {
+namespace locks {
 
 // No pid on any Linux system is above this (the kernel's PID_MAX_LIMIT).
 const long PID_LIMIT = 4194304;
@@ -28,4 +28,4 @@ struct LockOwner {
 // Reads the first `size` bytes of a lock file.
 LockOwner parse_lock_text(const char* bytes, size_t size);
 
-} // namespace posix_lock
+} // namespace locks

@@ -21,7 +21,7 @@ using testing_support::ScratchDir;
 
 namespace {
 
-using namespace posix_lock;
+using namespace locks;
 using Names = std::vector<std::string>;
 
 std::string pid_text(long pid) {

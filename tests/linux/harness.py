@@ -13,6 +13,7 @@ import termios
 import unittest
 
 from command_texts import BANNER, PROMPT  # noqa: F401  (BANNER re-exported for the tests)
+from line_speed import line_speed, set_line_speed  # noqa: F401  (re-exported for the tests)
 from modemsim import ModemSim, end_process  # noqa: F401  (ModemSim re-exported for the tests)
 from polling import HANG_GUARD, Stream, expect, poll_until
 from scratch import scratch_folder
@@ -153,25 +154,6 @@ def dead_pid():
     proc = subprocess.Popen(["true"])
     proc.wait()
     return proc.pid
-
-
-def set_line_speed(device, speed):
-    """Gives the line a setting of our own, to see it restored later."""
-    fd = os.open(device, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
-    try:
-        attrs = termios.tcgetattr(fd)
-        attrs[4] = attrs[5] = speed
-        termios.tcsetattr(fd, termios.TCSANOW, attrs)
-    finally:
-        os.close(fd)
-
-
-def line_speed(device):
-    fd = os.open(device, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
-    try:
-        return termios.tcgetattr(fd)[4]
-    finally:
-        os.close(fd)
 
 
 # termios2 (4 flags, c_line, 19 control characters, two speeds) and its

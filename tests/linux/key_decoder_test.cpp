@@ -9,7 +9,7 @@
 namespace {
 
 std::vector<uint8_t> decode(const std::string& bytes, bool nothing_follows = true) {
-    posix_keys::KeyDecoder decoder;
+    keyboard::KeyDecoder decoder;
     for (char c : bytes) {
         decoder.feed(static_cast<uint8_t>(c));
     }
@@ -71,7 +71,7 @@ TEST(KeyDecoder, FloodIsBoundedAndKeepsKeysWhole) {
     };
     for (const Flood& f : {Flood{"escapes", "\x1b"}, Flood{"letters", "q"}, Flood{"cursor keys", "\x1b[A"}}) {
         SCOPED_TRACE(f.name);
-        posix_keys::KeyDecoder decoder;
+        keyboard::KeyDecoder decoder;
         for (int i = 0; i < 100000; ++i) {
             for (char c : f.key) {
                 decoder.feed(static_cast<uint8_t>(c));
@@ -79,7 +79,7 @@ TEST(KeyDecoder, FloodIsBoundedAndKeepsKeysWhole) {
         }
         decoder.flush_pending();
         const auto& codes = decoder.codes();
-        EXPECT_LE(codes.size(), posix_keys::KeyDecoder::MAX_CODES);
+        EXPECT_LE(codes.size(), keyboard::KeyDecoder::MAX_CODES);
         EXPECT_FALSE(decoder.has_room());
         if (f.key.size() == 3) {
             ASSERT_EQ(codes.size() % 2, 0u);

@@ -10,11 +10,11 @@
 
 namespace {
 
-using posix_hw::divisor_rate;
-using posix_hw::line_has_settings;
-using posix_hw::set_line_settings;
-using posix_hw::speed_constant;
-using posix_hw::termios_for;
+using tty_line::divisor_rate;
+using tty_line::line_has_settings;
+using tty_line::set_line_settings;
+using tty_line::speed_constant;
+using tty_line::termios_for;
 
 // Every divisor gives its own rate, 115200 / divisor to the bit per
 // second, whether termios has a constant for it or not.
@@ -53,7 +53,7 @@ TEST(LineSettings, RateWithoutAConstantIsSetExactly) {
         EXPECT_FALSE(line_has_settings(fd, t, rate));
         ASSERT_EQ(set_line_settings(fd, t, rate), 0);
         uint32_t now = 0;
-        ASSERT_EQ(posix_hw::termios2_rate(fd, now), 0);
+        ASSERT_EQ(tty_line::termios2_rate(fd, now), 0);
         EXPECT_EQ(now, rate);
         EXPECT_TRUE(line_has_settings(fd, t, rate));
     }

@@ -219,4 +219,46 @@ TEST(Uart8250Model, ControlRegistersAndScratch) {
     EXPECT_EQ(u.read(IIR) & 0xF8, 0x00) << "no FIFO bits";
 }
 
+// A far end read on demand hears each read of the receive side and of
+// the modem status just before the value is made, so what it hands over
+// then is in that very read.
+TEST(Uart8250Model, LineSideIsToldBeforeReceiveSideAndModemStatusReads) {
+    Uart8250 u;
+    std::string told;
+    model::LineSide side;
+    side.receive_side_read = [&] {
+        told += 'r';
+        u.receive('Z');
+    };
+    side.modem_inputs_wanted = [&] {
+        told += 'm';
+        u.set_dcd(true);
+    };
+    u.set_line_side(side);
+    struct Case {
+        uint8_t reg;
+        const char* told;
+    };
+    const Case cases[] = {{DATA, "r"}, {IER, ""}, {IIR, "r"}, {LCR, ""},
+                          {MCR, ""},   {LSR, "r"}, {MSR, "m"}, {SCR, ""}};
+    for (const Case& c : cases) {
+        told.clear();
+        (void)u.read(DATA); // empty the receive register
+        told.clear();
+        uint8_t value = u.read(c.reg);
+        EXPECT_EQ(told, c.told) << "register " << int(c.reg);
+        if (c.reg == DATA) {
+            EXPECT_EQ(value, 'Z');
+        } else if (c.reg == LSR) {
+            EXPECT_TRUE(value & 0x01);
+        } else if (c.reg == MSR) {
+            EXPECT_TRUE(value & 0x80);
+        }
+    }
+    u.write(LCR, 0x80);
+    told.clear();
+    (void)u.read(DATA);
+    EXPECT_EQ(told, "") << "with DLAB set offset 0 is the divisor latch";
+}
+
 } // namespace

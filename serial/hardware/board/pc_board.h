@@ -1,9 +1,10 @@
 // The PC board of the simulated backend: the UARTs at their bases on
 // their IRQ lines, the master 8259, the processor's interrupt flag, the
 // vector table and the BIOS table, and the processor taking an interrupt.
-// The simulated PC (sim/) and the Linux build (linux/) both run the
-// driver on it; each adds only its line side through a BoardWatcher (a
-// script and a timeline; a real tty).
+// The simulated PC (sim/) and the hosted board of Linux and Windows
+// (serial/hardware/hosted/) both run the driver on it; each adds only its
+// line side through a BoardWatcher and the UARTs' line sides (a script
+// and a timeline; a serial line of the host).
 //
 // The wiring is a real PC's: a UART's interrupt output (pending and OUT2)
 // drives its IRQ line at the 8259 (edge-triggered: the request follows the
@@ -116,8 +117,8 @@ private:
     BoardWatcher* watcher_ = &none_;
 };
 
-// The board the program runs on now. Defined by the platform that uses
-// the board (the simulated PC, the Linux build).
+// The board the program runs on now. Defined by what uses the board (the
+// simulated PC, the hosted board).
 PcBoard& current();
 
 } // namespace board

@@ -55,9 +55,20 @@ bool Uart8250::irq_output() const {
     return identification() != IIR_NONE_PENDING && (mcr_ & MCR_OUT2);
 }
 
+void Uart8250::tell_line_side_of_read(uint8_t reg) {
+    bool receive_side = (reg == UART_DATA && !(lcr_ & LCR_DLAB)) || reg == UART_IIR || reg == UART_LSR;
+    if (receive_side && line_.receive_side_read) {
+        line_.receive_side_read();
+    } else if (reg == UART_MSR && line_.modem_inputs_wanted) {
+        line_.modem_inputs_wanted();
+    }
+}
+
 uint8_t Uart8250::read(uint8_t offset) {
+    uint8_t reg = static_cast<uint8_t>(offset & 7);
+    tell_line_side_of_read(reg);
     uint8_t value = 0xFF;
-    switch (offset & 7) {
+    switch (reg) {
     case UART_DATA:
         if (lcr_ & LCR_DLAB) {
             value = dll_;

@@ -11,8 +11,10 @@
 // (read/write by register offset). The line side is what the far end
 // drives: bytes arriving, the modem status inputs, and a LineSide
 // listener that hears transmitted bytes and changes of the line settings
-// and modem control outputs. The simulated PC drives the line side from a
-// script; the Linux build drives it from a real tty.
+// and modem control outputs, and is told before the program reads the
+// receive side or the modem status (a far end that is read on demand).
+// The simulated PC drives the line side from a script; the hosted board
+// (Linux, Windows) from a serial line of the host.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +32,14 @@ struct LineSide {
     std::function<void(uint16_t divisor, uint8_t line_control)> line_settings;
     // Modem control register written (DTR bit 0, RTS bit 1, OUT2 bit 3...).
     std::function<void(uint8_t modem_control)> modem_control;
+    // The program is about to read the receive side: the receive register
+    // (DLAB clear), the interrupt identification or the line status. A
+    // line side that hands bytes over on demand gives what has arrived
+    // (receive), so that a program polling the chip sees it.
+    std::function<void()> receive_side_read;
+    // The program is about to read the modem status register. A line side
+    // that reads its inputs on demand sets them now (set_cts ...).
+    std::function<void()> modem_inputs_wanted;
 };
 
 class Uart8250 {
@@ -83,6 +93,7 @@ private:
     uint8_t line_status() const;
     void transmit_now(uint8_t byte);
     void report_line_settings();
+    void tell_line_side_of_read(uint8_t reg);
     void irq_may_have_changed();
 
     // Bus-visible registers.

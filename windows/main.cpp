@@ -1,0 +1,31 @@
+// TOLLSPOT.EXE: the command on Windows.
+#include "windows/win32.h"
+
+#include <string>
+
+#include "app/tollspot.h"
+#include "serial/hardware/hosted/argument_refusal.h"
+#include "serial/hardware/hosted/hosted.h"
+#include "windows/console_control.h"
+#include "windows/program_name.h"
+#include "windows/windows_board.h"
+
+int main(int argc, char** argv) {
+    console_control::for_command();
+    int16_t count = static_cast<int16_t>(argc > 32767 ? 32767 : argc);
+    int16_t status = tollspot_entry(count, argv);
+    if (status == STATUS_ERROR && argc == 3) {
+        std::string why = hosted::argument_refusal(decimal_value(argv[1]), decimal_value(argv[2]));
+        if (!why.empty()) {
+            say_problem(why);
+        }
+    }
+    hosted::release_lines();
+    if (const char* refusal = windows_board::refusal(); refusal[0] != '\0') {
+        say_problem(std::string(refusal) + "; exiting with status 9");
+        status = STATUS_ERROR;
+    }
+    // Ends every thread, a control handler holding a closing console
+    // included.
+    ExitProcess(static_cast<UINT>(status));
+}
