@@ -17,7 +17,8 @@ whole bytes read in order:
   new offset: gamma(high + 1), one byte low (offset - 1 = high * 256 + low),
               gamma(length - 1); high 255 and low 255 end the stream
 where gamma(v), v >= 1, is for each bit of v below its leading one a 0 and
-that bit, then a 1. The packing is chosen by cost over the whole image.
+that bit, then a 1. The packing is chosen by cost over the whole image
+(bits, and lightly the instructions to unpack them: see STEP_COST).
 
 usage: pack_com.py ELF IMAGE UNPACKER_OBJECT OBJCOPY NM OUT
   ELF             the linked program (for its __memory_needed)
@@ -51,8 +52,9 @@ def gamma_steps(v):
     return 6 + 6 * (v.bit_length() - 1)
 
 
-# The unpacking is part of the program's start-up time: a token's cost is
-# its bits plus this much a bit for each instruction it takes to unpack.
+# The unpacking counts in the program's start-up time: a token costs its
+# bits plus STEP_COST bits for each instruction unpack.S spends on it.
+# 0.05 buys back about 3,000 of some 61,000 instructions for 9 bytes.
 STEP_COST = 0.05
 
 
@@ -70,6 +72,12 @@ def match_length(data, at, offset, limit):
     return n
 
 
+# Earlier places with the same two bytes looked at, nearest first, until
+# one matches this far.
+CHAIN_DEPTH = 1024
+NICE_LENGTH = 64
+
+
 def candidates(data):
     """For each position, (offset, longest length) of earlier matches."""
     chains = {}
@@ -79,14 +87,23 @@ def candidates(data):
         if i + 1 < len(data):
             key = data[i:i + 2]
             best = 0
-            for j in reversed(chains.get(key, [])):
+            for j in reversed(chains.get(key, [])[-CHAIN_DEPTH:]):
                 n = match_length(data, i, i - j, len(data))
                 if n > best:
                     here.append((i - j, n))
                     best = n
+                    if n >= NICE_LENGTH:
+                        break
             chains.setdefault(key, []).append(i)
         found.append(here)
     return found
+
+
+def lengths(least, most):
+    """The match lengths worth trying: every short one, and the longest."""
+    if most <= 64:
+        return range(least, most + 1)
+    return list(range(least, 65)) + [most]
 
 
 def parse(data, keep=12):
@@ -118,7 +135,7 @@ def parse(data, keep=12):
                 offer(i + 1, ("L", offset), cost + grow, run + 1, ((kind, offset), i, "lit"))
                 if offset:
                     most = match_length(data, i, offset, n)
-                    for length in range(1, most + 1):
+                    for length in lengths(1, most):
                         offer(i + length, ("M", offset),
                               cost + 1 + gamma_bits(length) + STEP_COST * (
                                   gamma_steps(length) + 8), 0,
@@ -133,7 +150,7 @@ def parse(data, keep=12):
         for offset, most in found[i]:
             high = ((offset - 1) >> 8) + 1
             head = gamma_bits(high) + 8 + STEP_COST * (gamma_steps(high) + 18)
-            for length in range(2, most + 1):
+            for length in lengths(2, most):
                 offer(i + length, ("M", offset), cheapest + 1 + head + gamma_bits(length - 1)
                       + STEP_COST * gamma_steps(length - 1), 0,
                       (cheapest_key, i, ("new", offset, length)))
@@ -277,6 +294,24 @@ def lead_needed(stream, size):
     return far - lead
 
 
+def placement(image, stream, mover_size, unpacker_size):
+    """Where the mover puts the file: (its start, the stream's start). The
+    file ends with the unpacker just above the unpacked image; the stream
+    in front of it starts far enough ahead of the output that unpacking in
+    place never writes over a byte not yet read."""
+    size = mover_size + len(stream) + unpacker_size
+    margin = max(0, lead_needed(stream, len(image)) - (len(image) - len(stream)))
+    moved = LOAD + len(image) + margin + unpacker_size - size
+    # Moved backwards, the file must go up and clear the running mover.
+    assert moved >= LOAD + mover_size, "the image does not pack smaller"
+    moved_stream = moved + mover_size
+    memory = bytearray(0x10000)
+    memory[moved_stream:moved_stream + len(stream)] = stream
+    end, lead = unpack(stream, memory, moved_stream, LOAD)
+    assert lead >= 0 and memory[LOAD:end] == image, "the stream does not unpack in place"
+    return moved, moved_stream
+
+
 def section(objcopy, obj, name):
     with tempfile.TemporaryDirectory() as folder:
         path = os.path.join(folder, "part.bin")
@@ -310,19 +345,13 @@ def main():
     memory_needed = memory_needed_by(nm, elf)
     with open(image_path, "rb") as f:
         image = f.read()
+    # Offsets stay below 0xFF00, so no match looks like the end mark.
+    assert 0 < len(image) <= 0x10000 - LOAD
     mover = section(objcopy, obj, ".mover")
     unpacker = section(objcopy, obj, ".unpacker")
     stream = encode(image, parse(image))
     size = len(mover) + len(stream) + len(unpacker)
-    # The moved file ends with the unpacker just above the unpacked image;
-    # the stream in front of it starts far enough ahead of the output.
-    margin = max(0, lead_needed(stream, len(image)) - (len(image) - len(stream)))
-    moved = LOAD + len(image) + margin + len(unpacker) - size
-    moved_stream = moved + len(mover)
-    memory = bytearray(0x10000)
-    memory[moved_stream:moved_stream + len(stream)] = stream
-    end, lead = unpack(stream, memory, moved_stream, LOAD)
-    assert lead >= 0 and memory[LOAD:end] == image, "the stream does not unpack in place"
+    moved, moved_stream = placement(image, stream, len(mover), len(unpacker))
     pieces = (size + 3) // 4
     values = {
         "FILE_LAST": LOAD + 4 * pieces - 4,
