@@ -7,6 +7,10 @@
 set(TOLLSPOT_RING_FILES
   serial/rx_ring.cpp
 )
+# The same for the calendar wait in progress, which a platform may ask for.
+set(TOLLSPOT_CALENDAR_FILES
+  common/calendar.cpp
+)
 set(TOLLSPOT_CORE_FILES
   app/decimal.cpp
   app/entry.cpp
@@ -31,4 +35,5 @@ function(tollspot_source_paths out)
   set(${out} ${paths} PARENT_SCOPE)
 endfunction()
 tollspot_source_paths(TOLLSPOT_RING_SOURCES ${TOLLSPOT_RING_FILES})
+tollspot_source_paths(TOLLSPOT_CALENDAR_SOURCES ${TOLLSPOT_CALENDAR_FILES})
 tollspot_source_paths(TOLLSPOT_CORE_SOURCES ${TOLLSPOT_CORE_FILES})

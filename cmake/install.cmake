@@ -14,7 +14,7 @@ include(stripped_install)
 tollspot_install_program(tollspot)
 tollspot_man_page(tollspot)
 
-tollspot_install_libraries(tollspot_core tollspot_rx_ring board_hal linux_platform hosted_board
+tollspot_install_libraries(tollspot_core tollspot_rx_ring tollspot_calendar board_hal linux_platform hosted_board
     pc_board uart_model host_services tollspot_linux
   EXPORT tollspotTargets)
 
@@ -60,3 +60,7 @@ endforeach()
 tollspot_gzip(${PROJECT_BINARY_DIR}/package/changelog)
 install(FILES ${PROJECT_BINARY_DIR}/package/changelog.gz ${PROJECT_BINARY_DIR}/package/copyright
   DESTINATION ${TOLLSPOT_DOC_DIR})
+
+# Lintian's word on what the package does on purpose.
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/deb/lintian-overrides
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME tollspot)

@@ -1,8 +1,13 @@
 // The calendar clock (the system's time of day, whole seconds) and the
-// tick clock (PC timer ticks since the start at the PC timer's rate, from
-// CLOCK_MONOTONIC, so it never goes back).
+// tick clock (PC timer ticks since the start at the PC timer's rate), both
+// counted on CLOCK_MONOTONIC, so that neither goes back. The time of day
+// is read once, at start; from then on the calendar advances with the
+// monotonic clock, so a step of the wall clock (an NTP step, date -s, a
+// virtual machine resumed) neither stretches nor cuts a wait.
 #include <time.h>
 
+#include "common/calendar.h"
+#include "linux/keyboard.h"
 #include "platform/services.h"
 #include "serial/hardware/hosted/hosted.h"
 
@@ -20,7 +25,14 @@ int64_t monotonic_ns() {
     return static_cast<int64_t>(ts.tv_sec) * NS_PER_SECOND + ts.tv_nsec;
 }
 
+int64_t realtime_ns() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * NS_PER_SECOND + ts.tv_nsec;
+}
+
 const int64_t start_ns = monotonic_ns();
+const int64_t start_wall_ns = realtime_ns();
 
 int64_t ticks_at(int64_t elapsed_ns) {
     int64_t periods = elapsed_ns / NS_PER_PERIOD, rest = elapsed_ns % NS_PER_PERIOD;
@@ -39,27 +51,48 @@ int ms_until(int64_t ns) {
     return ns <= 0 ? 0 : static_cast<int>((ns + 999999) / 1000000);
 }
 
-// The low 32 bits, as a signed count (it wraps in January 2038; only
-// differences matter).
-int32_t calendar_of(const timespec& t) {
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(t.tv_sec)));
+// The time of day now, in nanoseconds since 1970, as the start's reading
+// plus the monotonic time since.
+int64_t calendar_ns() {
+    return start_wall_ns + (monotonic_ns() - start_ns);
 }
 
-timespec realtime_now() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return now;
+// Whole seconds, as the low 32 bits of a signed count (it wraps in
+// January 2038; only differences matter).
+int32_t calendar_of(int64_t ns) {
+    int64_t seconds = ns / NS_PER_SECOND - (ns % NS_PER_SECOND < 0 ? 1 : 0);
+    return static_cast<int32_t>(static_cast<uint32_t>(seconds));
+}
+
+int64_t ns_to_next_second(int64_t ns) {
+    int64_t into = ns % NS_PER_SECOND;
+    return NS_PER_SECOND - (into < 0 ? into + NS_PER_SECOND : into);
+}
+
+// How long the calendar may sleep after reading `reading` at `now`: to
+// the next second, or, while a wait on the calendar runs, to the second of
+// its deadline (nobody looks at the seconds between). A job in the
+// background wakes each second all the same, to find out whether it is in
+// the foreground again.
+int64_t ns_until_wanted(int64_t now, int32_t reading) {
+    int64_t next = ns_to_next_second(now);
+    uint32_t deadline = 0;
+    if (!calendar_awaited(&deadline) || keyboard::waits_for_foreground()) {
+        return next;
+    }
+    int32_t ahead = static_cast<int32_t>(deadline - static_cast<uint32_t>(reading));
+    return ahead > 1 ? next + (ahead - 1) * NS_PER_SECOND : next;
 }
 
 } // namespace
 
 // Each reading is taken anew after a wait; without one, the first stands.
 int32_t platform_calendar_seconds() {
-    timespec now = realtime_now();
+    int64_t now = calendar_ns();
     int32_t reading = calendar_of(now);
     if (hosted::poll_point().should_wait(hosted::CLOCK_CALENDAR, reading)) {
-        hosted::poll_point().wait(ms_until(NS_PER_SECOND - now.tv_nsec));
-        reading = calendar_of(realtime_now());
+        hosted::poll_point().wait(ms_until(ns_until_wanted(now, reading)));
+        reading = calendar_of(calendar_ns());
     }
     hosted::poll_point().note_reading(hosted::CLOCK_CALENDAR, reading);
     return reading;

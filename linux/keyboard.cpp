@@ -1,7 +1,9 @@
 #include "linux/keyboard.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -21,9 +23,8 @@ struct Terminal {
     int fd = -1;
     bool own_fd = false;
     bool ended = false; // the terminal hung up
-    termios saved{};
-    termios ours{};
-    volatile bool raw = false;
+    termios saved{};    // as we found it when we last took it
+    volatile sig_atomic_t raw = false; // ours now: keys are read
     KeyDecoder decoder;
 };
 
@@ -40,6 +41,51 @@ int open_terminal() {
     return fd;
 }
 
+// A background job's terminal belongs to the shell: its settings are not
+// ours to change and its keys not ours to read (the kernel would stop
+// us for either). A terminal that is not our controlling one has no
+// foreground for us (tcgetpgrp fails) and is used as it is.
+// Async-signal-safe.
+bool in_foreground() {
+    pid_t foreground = tcgetpgrp(term.fd);
+    return foreground < 0 || foreground == getpgrp();
+}
+
+// Gives the terminal its settings back, if we are in its foreground.
+void give_back() {
+    if (term.raw) {
+        term.raw = false;
+        if (in_foreground()) {
+            tcsetattr(term.fd, TCSANOW, &term.saved);
+        }
+    }
+}
+
+// Non-canonical, no echo, as the terminal is now otherwise: when we are
+// in its foreground and it is not ours already. Async-signal-safe.
+void take() {
+    if (term.fd < 0 || term.raw || term.ended || !in_foreground()) {
+        return; // a background job looks once a pass, and only looks
+    }
+    // No Ctrl-Z between the look at the foreground and the change: the
+    // settings would be changed for a stopped job.
+    sigset_t stop, before;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigprocmask(SIG_BLOCK, &stop, &before);
+    termios t{};
+    if (in_foreground() && tcgetattr(term.fd, &t) == 0) {
+        term.saved = t;
+        t.c_lflag &= ~(ICANON | ECHO | ECHONL | IEXTEN);
+        t.c_iflag &= ~(ICRNL | INLCR | IGNCR);
+        t.c_cc[VMIN] = 1;
+        t.c_cc[VTIME] = 0;
+        // TCSANOW, not TCSAFLUSH: a key typed before the wait began counts.
+        term.raw = tcsetattr(term.fd, TCSANOW, &t) == 0;
+    }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
 // Reads what is there after waiting at most wait_ms. Returns the number
 // of bytes read; -1 when the terminal has hung up.
 int read_now(int wait_ms) {
@@ -52,6 +98,10 @@ int read_now(int wait_ms) {
     }
     uint8_t buffer[64];
     ssize_t n = read(term.fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EIO && !in_foreground()) {
+        term.raw = false; // moved to the background meanwhile: the shell has it
+        return 0;
+    }
     if (n <= 0) {
         return -1;
     }
@@ -72,39 +122,23 @@ void start() {
     if (fd < 0) {
         return;
     }
-    // A background job may not take its controlling terminal (it would be
-    // stopped). A terminal that is not our controlling one has no
-    // foreground for us (tcgetpgrp fails) and is used as it is.
-    pid_t foreground = tcgetpgrp(fd);
-    bool background = foreground >= 0 && foreground != getpgrp();
-    if (background || tcgetattr(fd, &term.saved) != 0) {
-        if (term.own_fd) {
-            close(fd);
-        }
-        return;
-    }
-    termios t = term.saved;
-    t.c_lflag &= ~(ICANON | ECHO | ECHONL | IEXTEN);
-    t.c_iflag &= ~(ICRNL | INLCR | IGNCR);
-    t.c_cc[VMIN] = 1;
-    t.c_cc[VTIME] = 0;
-    // TCSANOW, not TCSAFLUSH: a key typed before the wait began counts.
-    if (tcsetattr(fd, TCSANOW, &t) != 0) {
+    termios t{};
+    if (tcgetattr(fd, &t) != 0) {
         if (term.own_fd) {
             close(fd);
         }
         return;
     }
     term.fd = fd;
-    term.ours = t;
-    term.raw = true;
     exit_path::install(); // also for library clients with a main of their own
+    take();
 }
 
 // At most two reads a call, whatever the terminal sends: a flood of keys
 // never holds the program.
 size_t pump() {
-    if (term.fd < 0 || term.ended || !term.decoder.has_room()) {
+    take(); // back in the foreground, or still there
+    if (!term.raw || term.ended || !term.decoder.has_room()) {
         return 0;
     }
     int n = read_now(0);
@@ -140,26 +174,23 @@ uint8_t take_code() {
 }
 
 int wait_fd() {
-    return term.ended || !term.decoder.has_room() ? -1 : term.fd;
+    return !term.raw || term.ended || !term.decoder.has_room() ? -1 : term.fd;
+}
+
+bool waits_for_foreground() {
+    return term.fd >= 0 && !term.raw && !term.ended;
 }
 
 void restore() {
-    if (term.raw) {
-        term.raw = false;
-        tcsetattr(term.fd, TCSANOW, &term.saved);
-    }
+    give_back();
 }
 
 void suspend() {
-    if (term.raw) {
-        tcsetattr(term.fd, TCSANOW, &term.saved);
-    }
+    give_back();
 }
 
 void resume() {
-    if (term.raw) {
-        tcsetattr(term.fd, TCSANOW, &term.ours);
-    }
+    take();
 }
 
 } // namespace keyboard

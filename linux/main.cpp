@@ -1,5 +1,7 @@
 // The tollspot command on Linux.
 #include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -9,7 +11,24 @@
 #include "linux/signals.h"
 #include "serial/hardware/hosted/argument_refusal.h"
 
+namespace {
+
+// A descriptor among 0, 1 and 2 that the caller left closed would be the
+// next one a device, pipe or lock file gets, and the banner or a key read
+// would then go there: each gets /dev/null first. Taken in order, the
+// lowest free descriptor open() gives is the closed one.
+void fill_standard_descriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
+            (void)open("/dev/null", O_RDWR);
+        }
+    }
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    fill_standard_descriptors();
     signals::install();
     exit_path::install();
     int16_t count = static_cast<int16_t>(argc > 32767 ? 32767 : argc);
@@ -25,5 +44,8 @@ int main(int argc, char** argv) {
         signals::say_interrupted(number);
         status = STATUS_KEY_ABORT;
     }
-    return status;
+    // Everything is given back by now and nothing waits in a buffer (the
+    // console writes with write(2), standard error is unbuffered): the
+    // runtimes' exit has nothing left to do.
+    _exit(status);
 }

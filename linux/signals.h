@@ -1,8 +1,15 @@
-// The signals that end a run on Linux: SIGINT, SIGTERM, SIGHUP, SIGQUIT
-// and SIGPIPE. Each "aborts the callout": status 2 and one stderr line,
-// "tollspot: interrupted by SIGTERM; exiting with status 2", after the
-// one clean-up of exit_path.h, which runs once however many signals
-// arrive.
+// The signals that end a run on Linux: every one whose default action
+// ends the process (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM,
+// SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO, SIGPWR,
+// SIGSTKFLT, SIGRTMIN to SIGRTMAX), apart from the faults. Each "aborts
+// the callout": status 2 and one stderr line, "tollspot: interrupted by
+// SIGTERM; exiting with status 2", after the one clean-up of
+// exit_path.h, which runs once however many signals arrive.
+//
+// The faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP)
+// drop DTR and run that clean-up in the handler, on a stack of its own,
+// then end the process by the signal's default action, so that the shell
+// and a core file still tell what happened.
 //
 // The command (install) only notes the first signal in its
 // handler: the ring wait takes it at its next pass (platform_break_requested),
@@ -13,7 +20,7 @@
 //
 // A library client gets the same clean-up from the platform: when it
 // opens a line, every one of these signals it left at its default action
-// gets a handler that drops DTR, restores the terminal and the lines,
+// (the faults too, as above) gets a handler that drops DTR, restores the terminal and the lines,
 // releases the locks, says why under the client's name and ends the
 // process with status 2.
 //
@@ -35,7 +42,7 @@ void release(const sigset_t& before);
 int pending();
 // Readable once a signal has asked us to stop: a wait in poll watches it.
 int wake_fd();
-// "SIGTERM" and so on.
+// "SIGTERM", "SIGRTMIN+1" and so on (kill -l's names).
 const char* name(int number);
 // Writes "<program>: interrupted by SIGTERM; exiting with status 2" to
 // standard error, at most once and never waiting. Async-signal-safe.

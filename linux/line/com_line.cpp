@@ -27,51 +27,23 @@ bool no_such_line(int error) {
     return error == ENOTTY || error == EINVAL;
 }
 
-// The controlling terminal's device number (field 7 of /proc/self/stat,
-// after the name in parentheses), or 0 when the process has none.
-dev_t controlling_terminal() {
-    char text[1024];
-    int fd = ::open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
-    ssize_t n = fd >= 0 ? ::read(fd, text, sizeof text - 1) : -1;
-    if (fd >= 0) {
-        ::close(fd);
-    }
-    if (n <= 0) {
-        return 0;
-    }
-    text[n] = '\0';
-    const char* field = std::strrchr(text, ')');
-    // state, parent, process group, session, then the terminal
-    for (int skip = 0; field != nullptr && skip < 5; ++skip) {
-        field = std::strchr(field + 1, ' ');
-    }
-    if (field == nullptr) {
-        return 0;
-    }
-    unsigned long tty_nr = std::strtoul(field + 1, nullptr, 10);
-    if (tty_nr == 0) {
-        return 0;
-    }
-    unsigned major_number = (tty_nr >> 8) & 0xFFF;
-    unsigned minor_number = (tty_nr & 0xFF) | ((tty_nr >> 12) & 0xFFF00);
-    return makedev(major_number, minor_number);
-}
-
 // Whether `fd` is the terminal this program runs on: /dev/tty, the
-// controlling terminal by its own name, or the terminal of a standard
-// descriptor. Driving it as a modem line would leave the user's terminal
-// raw at the line's rate.
+// controlling terminal by its own name (only of that one does the kernel
+// tell a session to us), or the terminal of a standard descriptor.
+// Driving it as a modem line would leave the user's terminal raw at the
+// line's rate.
 bool is_own_terminal(int fd) {
     struct stat line{};
     if (fstat(fd, &line) != 0 || !S_ISCHR(line.st_mode)) {
         return false;
     }
-    if (line.st_rdev == makedev(5, 0) || line.st_rdev == controlling_terminal()) {
+    pid_t session = 0;
+    if (line.st_rdev == makedev(5, 0) || ioctl(fd, TIOCGSID, &session) == 0) {
         return true;
     }
     for (int standard = 0; standard <= 2; ++standard) {
         struct stat s{};
-        if (isatty(standard) && fstat(standard, &s) == 0 && s.st_rdev == line.st_rdev) {
+        if (fstat(standard, &s) == 0 && S_ISCHR(s.st_mode) && s.st_rdev == line.st_rdev) {
             return true;
         }
     }
@@ -115,10 +87,9 @@ std::string ComLine::open(const std::string& device, uint16_t divisor, uint8_t l
         locks::release_uucp_lock(uucp_);
         return reason;
     }
-    // The rate as the kernel has it: a rate set with BOTHER is not in
-    // saved_'s speed bits.
-    saved_rate_ = 0;
-    tty_line::termios2_rate(fd, saved_rate_);
+    // Given back as the kernel has it: a rate set with BOTHER, or split
+    // input and output rates, are not in saved_'s speed bits.
+    exact_saved_ = tty_line::termios2_save(fd, exact_) == 0;
     fd_ = fd;
     device_ = device;
     gone_ = false;
@@ -130,14 +101,14 @@ std::string ComLine::open(const std::string& device, uint16_t divisor, uint8_t l
 
 void ComLine::close() {
     release();
-    uucp_.paths.clear(); // the files went with release()
+    locks::forget_uucp_lock(uucp_); // the files went with release()
 }
 
 void ComLine::release() {
     if (fd_ < 0) {
         return;
     }
-    if (saved_rate_ == 0 || set_line_settings(fd_, saved_, saved_rate_) != 0) {
+    if (!exact_saved_ || tty_line::termios2_restore(fd_, exact_) != 0) {
         tcsetattr(fd_, TCSANOW, &saved_);
     }
     ::close(fd_); // also gives up the flock

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "linux/line/termios2.h"
 #include "linux/locks/device_lock.h"
 #include "serial/hardware/hosted/line.h"
 
@@ -60,7 +61,8 @@ private:
     std::string device_;
     locks::UucpLock uucp_;
     termios saved_{};
-    uint32_t saved_rate_ = 0; // the rate found at open, 0 when unknown
+    KernelSettings exact_{};   // the settings found at open, rates as they were
+    bool exact_saved_ = false;
     bool gone_ = false;      // end of file, an error or a hangup on the device
     bool has_lines_ = true;  // false once a modem line ioctl said none (a pty)
     bool dtr_ = false, rts_ = false;

@@ -78,6 +78,9 @@ termios termios_for(const termios& base, uint16_t divisor, uint8_t line_control)
     speed_constant(divisor_rate(divisor), speed);
     cfsetispeed(&t, speed);
     cfsetospeed(&t, speed);
+    // No input rate of its own (an owner's split rates): input runs at the
+    // output's rate, as on the UART.
+    t.c_cflag &= ~static_cast<tcflag_t>(CIBAUD);
     return t;
 }
 
@@ -91,12 +94,13 @@ int set_line_settings(int fd, const termios& t, uint32_t rate) {
 
 bool line_has_settings(int fd, const termios& t, uint32_t rate) {
     termios now{};
-    uint32_t now_rate = 0;
-    if (tcgetattr(fd, &now) != 0 || termios2_rate(fd, now_rate) != 0 || now_rate != rate) {
+    uint32_t input = 0, output = 0;
+    if (tcgetattr(fd, &now) != 0 || termios2_rates(fd, input, output) != 0 || input != rate ||
+        output != rate) {
         return false;
     }
     Termios2Fields want = fields_of(t), have = fields_of(now);
-    have.cflag &= ~static_cast<uint32_t>(CIBAUD); // the input rate was just compared
+    have.cflag &= ~static_cast<uint32_t>(CIBAUD); // both rates were just compared
     want.cflag &= ~static_cast<uint32_t>(CIBAUD);
     return std::memcmp(&want, &have, sizeof want) == 0;
 }

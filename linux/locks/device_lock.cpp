@@ -158,8 +158,9 @@ bool write_all(int fd, const char* text, size_t length) {
 }
 
 // Makes the temporary file that is linked to each lock name: our pid,
-// mode 0644 whatever the umask, so that every peer can read it.
-std::string make_temp_lock(const std::string& dir, const std::string& temp) {
+// mode 0644 whatever the umask, so that every peer can read it. Its
+// descriptor stays open in `lock` (see UucpLock).
+std::string make_temp_lock(const std::string& dir, const std::string& temp, UucpLock& lock) {
     int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
     int fd = open(temp.c_str(), flags, 0644);
     if (fd < 0 && errno == EEXIST) {
@@ -171,16 +172,18 @@ std::string make_temp_lock(const std::string& dir, const std::string& temp) {
     }
     char text[16];
     int length = std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(getpid()));
-    bool made = fchmod(fd, 0644) == 0 && write_all(fd, text, static_cast<size_t>(length));
-    int error = errno;
-    if (close(fd) != 0 && made) {
-        made = false;
-        error = errno;
-    }
+    struct stat st{};
+    bool made = fchmod(fd, 0644) == 0 && write_all(fd, text, static_cast<size_t>(length)) &&
+                fstat(fd, &st) == 0;
     if (!made) {
+        int error = errno;
+        close(fd);
         unlink(temp.c_str());
         return "cannot write a lock file in " + dir + ": " + error_text(error);
     }
+    lock.fd = fd;
+    lock.device = st.st_dev;
+    lock.inode = st.st_ino;
     return {};
 }
 
@@ -263,7 +266,7 @@ std::string take_uucp_lock(const std::vector<std::string>& names, UucpLock& lock
     }
 
     std::string temp = dir + "/LTMP.tollspot." + std::to_string(getpid());
-    std::string reason = make_temp_lock(dir, temp);
+    std::string reason = make_temp_lock(dir, temp, lock);
     for (size_t i = 0; reason.empty() && i < names.size(); ++i) {
         std::string path = dir + "/" + names[i];
         reason = take_one(temp, path);
@@ -278,37 +281,30 @@ std::string take_uucp_lock(const std::vector<std::string>& names, UucpLock& lock
     return reason;
 }
 
-// Whether the lock file at `path` holds `pid`: opened without following
-// a link or blocking, a regular file only. Allocates nothing.
-static bool lock_holds(const std::string& path, pid_t pid) {
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    struct stat st{};
-    char text[64];
-    ssize_t n = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? read(fd, text, sizeof text) : -1;
-    close(fd);
-    if (n < 0) {
-        return false;
-    }
-    LockOwner owner = parse_lock_text(text, static_cast<size_t>(n));
-    return owner.text == LockText::PID && owner.pid == pid;
-}
-
 void remove_uucp_lock_files(const UucpLock& lock) {
-    // Nothing here allocates, so that a signal handler may call it.
-    pid_t ours = getpid();
+    // Nothing here allocates, so that a signal handler may call it. A
+    // name that still leads to the file we made is ours: while we hold
+    // its descriptor, no other file can have its device and inode.
     for (const std::string& path : lock.paths) {
-        if (lock_holds(path, ours)) {
+        struct stat st{};
+        if (lock.fd >= 0 && lstat(path.c_str(), &st) == 0 && st.st_dev == lock.device &&
+            st.st_ino == lock.inode) {
             unlink(path.c_str());
         }
     }
 }
 
+void forget_uucp_lock(UucpLock& lock) {
+    if (lock.fd >= 0) {
+        close(lock.fd);
+        lock.fd = -1;
+    }
+    lock.paths.clear();
+}
+
 void release_uucp_lock(UucpLock& lock) {
     remove_uucp_lock_files(lock);
-    lock.paths.clear();
+    forget_uucp_lock(lock);
 }
 
 std::string take_flock(int fd) {

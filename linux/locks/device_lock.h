@@ -11,6 +11,8 @@
 //  - flock(LOCK_EX | LOCK_NB) on the open device.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -31,6 +33,11 @@ std::vector<std::string> lock_names_for(const std::string& given, const std::str
 
 struct UucpLock {
     std::vector<std::string> paths; // the lock files held
+    // The file they all name, kept open: a lock path that leads to this
+    // device and inode is ours, without reading it again.
+    int fd = -1;
+    dev_t device = 0;
+    ino_t inode = 0;
 };
 
 // Takes every named lock, or none. Returns an empty string when they are
@@ -42,6 +49,8 @@ void release_uucp_lock(UucpLock& lock);
 // Removes the lock files that are still ours, keeping the list (no
 // memory is freed): for a signal handler's clean-up. Async-signal-safe.
 void remove_uucp_lock_files(const UucpLock& lock);
+// Closes the file and empties the list, removing nothing.
+void forget_uucp_lock(UucpLock& lock);
 
 // An empty string, or "locked by another process".
 std::string take_flock(int fd);

@@ -7,6 +7,7 @@ are hang guards only, never measurements."""
 
 import fcntl
 import os
+import signal
 import struct
 import subprocess
 import termios
@@ -28,11 +29,13 @@ class Tollspot:
 
     def __init__(self, args, com2=None, lock_dir=None, env=None, terminal=True,
                  new_session=False, own_process_group=False, extra_env=None, typed_ahead=b"",
-                 user=None, umask=-1, program=TOLLSPOT, stdout=subprocess.PIPE):
+                 user=None, umask=-1, program=TOLLSPOT, stdout=subprocess.PIPE,
+                 ignored_signals=()):
         """lock_dir "" runs with the system's lock directory; user, umask
         and stdout are Popen's (given a stdout of its own, the test reads
         it, and `out` stays empty); program another tollspot (an installed
-        one)."""
+        one); ignored_signals are ignored when it starts, as nohup or a
+        shell's `&` leave them)."""
         environment = dict(os.environ if env is None else env)
         if com2 is not None:
             environment["TOLLSPOT_COM2"] = com2
@@ -53,7 +56,10 @@ class Tollspot:
                                      stderr=subprocess.PIPE, env=environment,
                                      start_new_session=new_session,
                                      process_group=0 if own_process_group else None,
-                                     user=user, umask=umask)
+                                     user=user, umask=umask,
+                                     preexec_fn=(lambda: [signal.signal(number, signal.SIG_IGN)
+                                                          for number in ignored_signals])
+                                     if ignored_signals else None)
         if terminal:
             os.close(slave)
         self.out = Stream(self.proc.stdout.fileno()) if self.proc.stdout else None
@@ -157,32 +163,56 @@ def dead_pid():
 
 
 # termios2 (4 flags, c_line, 19 control characters, two speeds) and its
-# ioctls, which Python's termios lacks: the exact rate of a line.
+# ioctls, which Python's termios lacks: the exact rates of a line.
 TERMIOS2 = struct.Struct("4IB19s2I")
 TCGETS2 = 0x802C542A
 TCSETS2 = 0x402C542B
 BOTHER = 0o010000
 CBAUD = 0o010017
+IBSHIFT = 16
+
+
+def kernel_settings(device):
+    """The line's termios2 as a tuple: flags, c_line, control characters,
+    input and output rate."""
+    fd = os.open(device, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+    try:
+        return TERMIOS2.unpack(fcntl.ioctl(fd, TCGETS2, bytes(TERMIOS2.size)))
+    finally:
+        os.close(fd)
 
 
 def exact_line_rate(device):
     """The line's output rate in bits per second, as the kernel has it."""
+    return kernel_settings(device)[-1]
+
+
+def line_rates(device):
+    """(input rate, output rate) in bits per second."""
+    return kernel_settings(device)[-2:]
+
+
+def set_line_rates(device, output, input_rate=None, constants=False):
+    """Sets the rates as a serial library might: with BOTHER (any rate),
+    or with constants=True the B constants of termios in CBAUD and, for
+    the input rate, CIBAUD. input_rate None: the same as the output."""
+    input_rate = output if input_rate is None else input_rate
     fd = os.open(device, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
     try:
-        return TERMIOS2.unpack(fcntl.ioctl(fd, TCGETS2, bytes(TERMIOS2.size)))[-1]
+        i, o, c, l, line, cc, _, _ = TERMIOS2.unpack(fcntl.ioctl(fd, TCGETS2, bytes(TERMIOS2.size)))
+        c &= ~(CBAUD | CBAUD << IBSHIFT)
+        if constants:
+            c |= getattr(termios, "B%d" % output) | getattr(termios, "B%d" % input_rate) << IBSHIFT
+        else:
+            c |= BOTHER | BOTHER << IBSHIFT
+        fcntl.ioctl(fd, TCSETS2, TERMIOS2.pack(i, o, c, l, line, cc, input_rate, output))
     finally:
         os.close(fd)
 
 
 def set_exact_line_rate(device, rate):
     """Sets a rate termios may have no constant for (BOTHER)."""
-    fd = os.open(device, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
-    try:
-        i, o, c, l, line, cc, _, _ = TERMIOS2.unpack(fcntl.ioctl(fd, TCGETS2, bytes(TERMIOS2.size)))
-        c = (c & ~(CBAUD | CBAUD << 16)) | BOTHER | BOTHER << 16
-        fcntl.ioctl(fd, TCSETS2, TERMIOS2.pack(i, o, c, l, line, cc, rate, rate))
-    finally:
-        os.close(fd)
+    set_line_rates(device, rate)
 
 
 def hold_flock(device):

@@ -52,9 +52,10 @@ TEST(LineSettings, RateWithoutAConstantIsSetExactly) {
         uint32_t rate = divisor_rate(divisor);
         EXPECT_FALSE(line_has_settings(fd, t, rate));
         ASSERT_EQ(set_line_settings(fd, t, rate), 0);
-        uint32_t now = 0;
-        ASSERT_EQ(tty_line::termios2_rate(fd, now), 0);
-        EXPECT_EQ(now, rate);
+        uint32_t input = 0, output = 0;
+        ASSERT_EQ(tty_line::termios2_rates(fd, input, output), 0);
+        EXPECT_EQ(input, rate);
+        EXPECT_EQ(output, rate);
         EXPECT_TRUE(line_has_settings(fd, t, rate));
     }
     close(fd);

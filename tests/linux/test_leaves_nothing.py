@@ -6,6 +6,7 @@ receive buffer."""
 
 import fcntl
 import os
+import resource
 import select
 import signal
 import subprocess
@@ -15,7 +16,7 @@ import tty
 import unittest
 
 from command_texts import KEY_LINE, OPEN_FAILED, PROMPT, RING_LINE
-from harness import BANNER, TOLLSPOT, LockDirTest, ModemSim, Tollspot
+from harness import BANNER, TOLLSPOT, LockDirTest, ModemSim, Tollspot, line_speed, set_line_speed
 from polling import HANG_GUARD, Stream, expect
 
 OWN_TERMINAL = "tollspot: %s: the terminal this program runs on, not a modem line\n"
@@ -89,23 +90,53 @@ class LeavesNothingTest(LockDirTest):
         self.assertEqual(line_termios(device), self.line_before, "the line as it was")
 
 
+# Every signal whose default action ends the process, by the name the
+# stderr line gives it, apart from the faults.
+ENDING_SIGNALS = [(getattr(signal, name), name) for name in (
+    "SIGHUP", "SIGINT", "SIGQUIT", "SIGPIPE", "SIGALRM", "SIGTERM", "SIGUSR1", "SIGUSR2", "SIGSTKFLT",
+    "SIGXCPU", "SIGXFSZ", "SIGVTALRM", "SIGPROF", "SIGIO", "SIGPWR")] + [
+    (signal.SIGRTMIN, "SIGRTMIN"), (signal.SIGRTMIN + 1, "SIGRTMIN+1"),
+    (signal.SIGRTMAX - 1, "SIGRTMAX-1"), (signal.SIGRTMAX, "SIGRTMAX")]
+FAULT_SIGNALS = [signal.SIGSEGV, signal.SIGBUS, signal.SIGFPE, signal.SIGILL, signal.SIGABRT,
+                 signal.SIGSYS, signal.SIGTRAP]
+
+
 class Signals(LeavesNothingTest):
+    def run_until_signalled(self, modem, numbers):
+        """tollspot waiting with the keyboard taken, then `numbers` sent."""
+        run = self.start_watched(modem)
+        run.wait_for_prompt()
+        expect(run.keyboard_taken, lambda: "the keyboard never went raw")
+        for number in numbers:
+            run.signal(number)
+        return run
+
     def test_every_ending_signal_and_two_at_once(self):
         # Signals sent back to back; the stderr line names the one taken
         # first, which the kernel picks among those pending.
-        cases = [(signal.SIGQUIT,), (signal.SIGPIPE,), (signal.SIGINT, signal.SIGINT),
-                 (signal.SIGTERM, signal.SIGINT), (signal.SIGQUIT, signal.SIGHUP, signal.SIGTERM)]
-        for numbers in cases:
-            names = [signal.Signals(n).name for n in numbers]
+        cases = [((number,), (name,)) for number, name in ENDING_SIGNALS] + [
+            ((signal.SIGINT, signal.SIGINT), ("SIGINT",)),
+            ((signal.SIGTERM, signal.SIGINT), ("SIGTERM", "SIGINT")),
+            ((signal.SIGQUIT, signal.SIGHUP, signal.SIGTERM), ("SIGQUIT", "SIGHUP", "SIGTERM"))]
+        for numbers, names in cases:
             with self.subTest(signals=names), ModemSim("--pty", "--no-ring") as modem:
-                run = self.start_watched(modem)
-                run.wait_for_prompt()
-                expect(run.keyboard_taken, lambda: "the keyboard never went raw")
-                for number in numbers:
-                    run.signal(number)
+                run = self.run_until_signalled(modem, numbers)
                 status, out, err = run.finish()
                 self.assertEqual((status, out), (2, BANNER + PROMPT))
                 self.assertIn(err, [interrupted(name) for name in names])
+                self.assert_left_nothing(run, modem.device)
+
+    def test_fault_signals_give_everything_back_and_end_by_the_signal(self):
+        # No core file from these runs; the default action is still the one
+        # that would write it.
+        limit = resource.getrlimit(resource.RLIMIT_CORE)
+        resource.setrlimit(resource.RLIMIT_CORE, (0, limit[1]))
+        self.addCleanup(resource.setrlimit, resource.RLIMIT_CORE, limit)
+        for number in FAULT_SIGNALS:
+            with self.subTest(signal=signal.Signals(number).name), ModemSim("--pty", "--no-ring") as modem:
+                run = self.run_until_signalled(modem, (number,))
+                status, out, err = run.finish()
+                self.assertEqual((status, out, err), (-number, BANNER + PROMPT, ""))
                 self.assert_left_nothing(run, modem.device)
 
     def test_reader_of_stdout_goes_away(self):
@@ -208,6 +239,36 @@ class OwnTerminal(LockDirTest):
                 self.assertEqual((proc.returncode, proc.stdout.decode(), proc.stderr.decode()),
                                  (9, BANNER + OPEN_FAILED, OWN_TERMINAL % com2))
                 self.assertEqual(termios.tcgetattr(master), before)
+                self.assertEqual(os.listdir(self.lock_dir), [])
+
+
+class ClosedStandardDescriptors(LockDirTest):
+    """Started with some of 0, 1 and 2 closed, each closed one holds
+    /dev/null, so the line, the wake pipe and the lock files go elsewhere."""
+
+    def test_each_closed_descriptor_gets_dev_null(self):
+        for closed in ((0, 1, 2), (0, 1), (1,)):
+            with self.subTest(closed=closed):
+                master, slave = os.openpty()
+                self.addCleanup(os.close, master)
+                self.addCleanup(os.close, slave)
+                tty.setraw(master)
+                name = os.ttyname(slave)
+                set_line_speed(name, termios.B2400)
+                env = dict(os.environ, TOLLSPOT_COM2=name, TOLLSPOT_LOCK_DIR=self.lock_dir)
+                proc = subprocess.Popen([TOLLSPOT, "2", "19200"], stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                        env=env, start_new_session=True,
+                                        preexec_fn=lambda: [os.close(fd) for fd in closed])
+                self.addCleanup(lambda: proc.poll() is None and (proc.kill(), proc.wait()))
+                # The line runs at the asked rate once it is ours.
+                expect(lambda: proc.poll() is not None or line_speed(name) == termios.B19200,
+                       lambda: "the line was never set up")
+                self.assertIsNone(proc.poll(), "still waiting")
+                targets = {fd: os.readlink("/proc/%d/fd/%d" % (proc.pid, fd)) for fd in closed}
+                self.assertEqual(targets, {fd: "/dev/null" for fd in closed})
+                os.write(master, b"\r\nRING\r\n")
+                self.assertEqual(proc.wait(timeout=HANG_GUARD), 1)
                 self.assertEqual(os.listdir(self.lock_dir), [])
 
 
