@@ -40,6 +40,7 @@ PLACEHOLDERS = {
     "STREAM": 0xF4A4,      # where the moved stream starts
     "UNPACKER": 0xF5A5,    # where the moved unpacker starts
     "MEMORY": 0xF6A6,      # the memory the unpacked program needs
+    "IMAGE_SIZE": 0xF7A7,  # the unpacked image's size (DUMP_IMAGE only)
 }
 
 
@@ -360,6 +361,7 @@ def main():
         "STREAM": moved_stream,
         "UNPACKER": moved_stream + len(stream),
         "MEMORY": memory_needed,
+        "IMAGE_SIZE": len(image),
     }
     assert moved + 4 * pieces <= memory_needed
     patch(mover, values)

@@ -78,9 +78,32 @@ new_offset:
         incw    %cx
         jmp     copy
 unpacked:
+#ifndef DUMP_IMAGE
         # The program starts as DOS would start it: same SP, DS = ES = SS.
         pushw   $0x100
         ret
+#else
+        # The tests' build: write the image to IMAGE.BIN instead, to be
+        # compared with the one the link made.
+        call    1f
+1:
+        popw    %dx
+        addw    $(image_file - 1b), %dx
+        movw    $0x3C00, %ax
+        xorw    %cx, %cx
+        int     $0x21
+        movw    %ax, %bx
+        movb    $0x40, %ah
+        movw    $0xF7A7, %cx            # the image's size
+        movw    $0x100, %dx
+        int     $0x21
+        movb    $0x3E, %ah
+        int     $0x21
+        movw    $0x4C00, %ax
+        int     $0x21
+image_file:
+        .asciz  "IMAGE.BIN"
+#endif
 
         # CX = an Elias gamma code: below the leading one, each bit behind
         # a 0; a 1 ends it.
