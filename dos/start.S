@@ -18,12 +18,15 @@ _start:
         int     $0x21
 1:
         movl    %esp, %ebx
-        # Zero the BSS (the stack lies above it, untouched).
+        # Zero the BSS (the stack lies above it, untouched), four bytes at
+        # a time: com.ld aligns both its ends, and with the 16 KB receive
+        # buffer in it this is most of the start-up's time.
         movw    $__bss_start, %di
         movw    $__bss_end, %cx
         subw    %di, %cx
-        xorw    %ax, %ax
-        rep stosb
+        shrw    $2, %cx
+        xorl    %eax, %eax
+        rep stosl
         # The x87 starts in extended precision; round to double as the host
         # does, so that a deadline of 5 s from start is start + 91 here too.
         fninit

@@ -3,6 +3,8 @@
   startup_arguments   HELLO.COM: its path and argument words from the PSP
                       (blanks, tabs, quotes), CR LF output, exit status
   distribution        TOLLSPOT.ZIP holds TOLLSPOT.COM and a CR LF text file
+  packed_image        TOLLSPOT.COM's unpacker restores the image the link
+                      made, byte for byte (UNPACK.COM writes it to a file)
   batch_example_*     the batch file of TOLLSPOT.TXT, run in DOSBox, takes
                       the branch its errorlevel names
 
@@ -35,6 +37,17 @@ def distribution():
         text = archive.read("TOLLSPOT.TXT")
     assert b"\n" not in text.replace(b"\r\n", b""), "a line end without CR in TOLLSPOT.TXT"
     assert all(byte < 0x80 for byte in text), "TOLLSPOT.TXT is not plain ASCII"
+
+
+def packed_image():
+    unpack = harness.program("UNPACK.COM")
+    with open(os.path.join(os.path.dirname(unpack), "TOLLSPOT.IMG"), "rb") as f:
+        image = f.read()
+    result = harness.run_dosbox([unpack], ["UNPACK"])
+    got = result.file("IMAGE.BIN")
+    assert got is not None, "UNPACK.COM wrote no IMAGE.BIN"
+    assert got == image, (f"{len(got)} bytes unpacked, {len(image)} linked; first difference at "
+                          f"{next((i for i, (a, b) in enumerate(zip(got, image)) if a != b), None)}")
 
 
 def batch_example():
@@ -72,6 +85,7 @@ def run_batch_example(keys, far_end_factory, expected_branch):
 CASES = {
     "startup_arguments": startup_arguments,
     "distribution": distribution,
+    "packed_image": packed_image,
     "batch_example_ringing": lambda: run_batch_example(
         [], tollspot.ring_far_end, "Someone is calling in; not dialling."),
     "batch_example_free": lambda: run_batch_example(
