@@ -2,13 +2,14 @@
 // a real tty behind each UART (linux/line/com_line.h), the device COMn
 // names (linux/line/com_device.h: the client's choice, $TOLLSPOT_COMn,
 // else /dev/ttyS0 and /dev/ttyS1), the ending signals held back while a
-// line is opened, and the idle wait: poll on the lines, the terminal and
-// the signals' wake pipe.
+// line is opened, the idle wait: poll on the lines, the terminal and the
+// signals' wake pipe, and the clocks: CLOCK_MONOTONIC and CLOCK_REALTIME.
 #include "linux/tty_board.h"
 
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
+#include <time.h>
 
 #include <string>
 
@@ -48,7 +49,19 @@ public:
     void take_keys() override { keyboard::pump(); }
     bool idle_wait(int ms, bool lines_wanted) override;
 
+    int64_t monotonic_ns() override { return clock_ns(CLOCK_MONOTONIC); }
+    int64_t time_of_day_ns() override { return clock_ns(CLOCK_REALTIME); }
+    // A job in the background looks each second whether it is in the
+    // foreground again (bash's fg sends a running job no signal).
+    bool calendar_wakes_each_second() override { return keyboard::waits_for_foreground(); }
+
 private:
+    static int64_t clock_ns(clockid_t clock) {
+        timespec ts{};
+        clock_gettime(clock, &ts);
+        return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+    }
+
     tty_line::ComLine lines_[2];
     sigset_t before_open_{};
 };

@@ -3,7 +3,8 @@
 // COMn names (the client's choice, %TOLLSPOT_COMn%, else COM1 and COM2),
 // the clean-up put in place once a port is open, and the idle wait: on
 // the console's input and the control handler's event, in short steps
-// while a port may be read (a port's bytes cannot be waited for).
+// while a port may be read (a port's bytes cannot be waited for), and
+// the clocks (windows/clocks.h).
 #include "windows/windows_board.h"
 
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "platform/services.h"
 #include "serial/hardware/hosted/device_choice.h"
 #include "serial/hardware/hosted/hosted.h"
+#include "windows/clocks.h"
 #include "windows/console_control.h"
 #include "windows/keyboard.h"
 #include "windows/line/com_line.h"
@@ -45,6 +47,9 @@ public:
     bool stop_requested() override { return console_control::break_pending() || refusal()[0] != '\0'; }
     void take_keys() override { keyboard::pump(); }
     bool idle_wait(int ms, bool lines_wanted) override;
+
+    int64_t monotonic_ns() override { return clocks::monotonic_ns(); }
+    int64_t time_of_day_ns() override { return clocks::time_of_day_ns(); }
 
     const char* refusal() const {
         for (const com_line::ComLine& line : lines_) {

@@ -55,6 +55,9 @@ public:
     bool stop_requested() override { return stop; }
     void take_keys() override { log.push_back("take keys"); }
     bool idle_wait(int ms, bool lines_wanted) override;
+    // The board's tests read no clock.
+    int64_t monotonic_ns() override { return 0; }
+    int64_t time_of_day_ns() override { return 0; }
 
     FakeLine& fake_line(int com) { return lines_[com - 1]; }
 

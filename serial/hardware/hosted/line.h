@@ -134,6 +134,17 @@ public:
     // its lines sleeps in short steps while `lines_wanted` and returns
     // true after each.
     virtual bool idle_wait(int ms, bool lines_wanted) = 0;
+
+    // The host's clocks, which the calendar and tick clocks of
+    // serial/hardware/hosted/clocks.cpp count on: nanoseconds on a clock
+    // that never goes back (any origin), and the time of day in
+    // nanoseconds since 1970 (read once, at the first clock reading).
+    virtual int64_t monotonic_ns() = 0;
+    virtual int64_t time_of_day_ns() = 0;
+    // True while the calendar must wake each second although a wait on it
+    // only needs its deadline (Linux: a job in the background, which looks
+    // each second whether it is in the foreground again).
+    virtual bool calendar_wakes_each_second() { return false; }
 };
 
 } // namespace hosted

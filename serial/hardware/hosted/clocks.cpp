@@ -1,13 +1,11 @@
-// The calendar clock (the system's time of day, whole seconds) and the
-// tick clock (PC timer ticks since the start at the PC timer's rate), both
-// counted on CLOCK_MONOTONIC, so that neither goes back. The time of day
-// is read once, at start; from then on the calendar advances with the
-// monotonic clock, so a step of the wall clock (an NTP step, date -s, a
-// virtual machine resumed) neither stretches nor cuts a wait.
-#include <time.h>
-
+// The calendar clock (the time of day, whole seconds) and the tick clock
+// (PC timer ticks since the start at the PC timer's rate) of a host, both
+// counted on the platform's monotonic clock, so that neither goes back.
+// The time of day is read once, at the first reading; from then on the
+// calendar advances with the monotonic clock, so a step of the wall clock
+// (a time server, date -s, a virtual machine resumed) neither stretches
+// nor cuts a wait.
 #include "common/calendar.h"
-#include "linux/keyboard.h"
 #include "platform/services.h"
 #include "serial/hardware/hosted/hosted.h"
 
@@ -19,23 +17,22 @@ const int64_t NS_PER_SECOND = 1000000000;
 const int64_t TICKS_PER_PERIOD = TIMER_PERIOD_TICKS;
 const int64_t NS_PER_PERIOD = TIMER_PERIOD_SECONDS * NS_PER_SECOND;
 
-int64_t monotonic_ns() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * NS_PER_SECOND + ts.tv_nsec;
+struct Start {
+    int64_t monotonic_ns;
+    int64_t time_of_day_ns;
+};
+
+const Start& start() {
+    static const Start s{hosted::platform().monotonic_ns(), hosted::platform().time_of_day_ns()};
+    return s;
 }
 
-int64_t realtime_ns() {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * NS_PER_SECOND + ts.tv_nsec;
+int64_t elapsed_ns() {
+    return hosted::platform().monotonic_ns() - start().monotonic_ns;
 }
 
-const int64_t start_ns = monotonic_ns();
-const int64_t start_wall_ns = realtime_ns();
-
-int64_t ticks_at(int64_t elapsed_ns) {
-    int64_t periods = elapsed_ns / NS_PER_PERIOD, rest = elapsed_ns % NS_PER_PERIOD;
+int64_t ticks_at(int64_t elapsed) {
+    int64_t periods = elapsed / NS_PER_PERIOD, rest = elapsed % NS_PER_PERIOD;
     return periods * TICKS_PER_PERIOD + rest * TICKS_PER_PERIOD / NS_PER_PERIOD;
 }
 
@@ -51,10 +48,10 @@ int ms_until(int64_t ns) {
     return ns <= 0 ? 0 : static_cast<int>((ns + 999999) / 1000000);
 }
 
-// The time of day now, in nanoseconds since 1970, as the start's reading
+// The time of day now, in nanoseconds since 1970, as the first reading
 // plus the monotonic time since.
 int64_t calendar_ns() {
-    return start_wall_ns + (monotonic_ns() - start_ns);
+    return start().time_of_day_ns + elapsed_ns();
 }
 
 // Whole seconds, as the low 32 bits of a signed count (it wraps in
@@ -71,13 +68,12 @@ int64_t ns_to_next_second(int64_t ns) {
 
 // How long the calendar may sleep after reading `reading` at `now`: to
 // the next second, or, while a wait on the calendar runs, to the second of
-// its deadline (nobody looks at the seconds between). A job in the
-// background wakes each second all the same, to find out whether it is in
-// the foreground again.
+// its deadline (nobody looks at the seconds between), unless the platform
+// wants to wake each second all the same.
 int64_t ns_until_wanted(int64_t now, int32_t reading) {
     int64_t next = ns_to_next_second(now);
     uint32_t deadline = 0;
-    if (!calendar_awaited(&deadline) || keyboard::waits_for_foreground()) {
+    if (!calendar_awaited(&deadline) || hosted::platform().calendar_wakes_each_second()) {
         return next;
     }
     int32_t ahead = static_cast<int32_t>(deadline - static_cast<uint32_t>(reading));
@@ -99,11 +95,11 @@ int32_t platform_calendar_seconds() {
 }
 
 int32_t platform_ticks() {
-    int64_t elapsed = monotonic_ns() - start_ns;
+    int64_t elapsed = elapsed_ns();
     int64_t tick = ticks_at(elapsed);
     if (hosted::poll_point().should_wait(hosted::CLOCK_TICKS, static_cast<int32_t>(tick))) {
         hosted::poll_point().wait(ms_until(tick_start_ns(tick + 1) - elapsed));
-        tick = ticks_at(monotonic_ns() - start_ns);
+        tick = ticks_at(elapsed_ns());
     }
     int32_t reading = static_cast<int32_t>(tick);
     hosted::poll_point().note_reading(hosted::CLOCK_TICKS, reading);
