@@ -34,12 +34,8 @@ int main(int argc, char** argv) {
     exit_path::install();
     int16_t count = static_cast<int16_t>(argc > 32767 ? 32767 : argc);
     int16_t status = tollspot_entry(count, argv);
-    // One line says why: a device that could not be opened has said it.
-    if (status == STATUS_ERROR && argc == 3 && !hosted::line_refusal_reported()) {
-        std::string why = hosted::argument_refusal(decimal_value(argv[1]), decimal_value(argv[2]));
-        if (!why.empty()) {
-            std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, why.c_str());
-        }
+    if (std::string why = hosted::unexplained_refusal(status, argc, argv); !why.empty()) {
+        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, why.c_str());
     }
     exit_path::run();
     if (int number = signals::pending()) {

@@ -14,12 +14,8 @@ int main(int argc, char** argv) {
     console_control::for_command();
     int16_t count = static_cast<int16_t>(argc > 32767 ? 32767 : argc);
     int16_t status = tollspot_entry(count, argv);
-    // One line says why: a device that could not be opened has said it.
-    if (status == STATUS_ERROR && argc == 3 && !hosted::line_refusal_reported()) {
-        std::string why = hosted::argument_refusal(decimal_value(argv[1]), decimal_value(argv[2]));
-        if (!why.empty()) {
-            say_problem(why);
-        }
+    if (std::string why = hosted::unexplained_refusal(status, argc, argv); !why.empty()) {
+        say_problem(why);
     }
     hosted::release_lines();
     if (const char* refusal = windows_board::refusal(); refusal[0] != '\0') {

@@ -1,5 +1,8 @@
 #include "serial/hardware/hosted/argument_refusal.h"
 
+#include "app/tollspot.h"
+#include "serial/hardware/hosted/hosted.h"
+
 namespace hosted {
 
 namespace {
@@ -18,6 +21,13 @@ std::string argument_refusal(int32_t port, int32_t rate) {
                " to " + std::to_string(HIGHEST_RATE) + " bits per second";
     }
     return "";
+}
+
+std::string unexplained_refusal(int16_t status, int argc, char** argv) {
+    if (status != STATUS_ERROR || argc != 3 || line_refusal_reported()) {
+        return "";
+    }
+    return argument_refusal(decimal_value(argv[1]), decimal_value(argv[2]));
 }
 
 } // namespace hosted

@@ -14,4 +14,9 @@ namespace hosted {
 // takes. `port` and `rate` are the arguments' decimal values.
 std::string argument_refusal(int32_t port, int32_t rate);
 
+// What a hosted command adds after the command ended with `status`: the
+// argument refusal above when it ended with status 9 on two arguments and
+// no device has said why already (one stderr line says why), else "".
+std::string unexplained_refusal(int16_t status, int argc, char** argv);
+
 } // namespace hosted
